@@ -1,0 +1,67 @@
+#include "core/send_receive.h"
+
+#include <algorithm>
+#include <array>
+
+#include "core/events.h"
+#include "core/lookup.h"
+#include "core/port_io.h"
+#include "core/terminal_link.h"
+#include "core/transfer_link.h"
+
+namespace {
+
+constexpr int kPumpChunk = 1024;
+constexpr int kLeastPumpBudget = 16 * kPumpChunk;
+
+}  // namespace
+
+bool SendToPort(tagCOMCTL& comm, std::string_view data) {
+  if (!comm.IsPortOpen() || data.empty()) return false;
+  const bool queued = QueueOutput(comm, data);
+  RearmThresholds(comm);
+  return queued;
+}
+
+bool TerminalSend(tagCOMCTL& comm, std::string_view data) {
+  const bool sent = SendToPort(comm, data);
+  if (comm.io.Echo) TerminalWrite(comm, data);
+  return sent;
+}
+
+bool EchoAndQueue(tagCOMCTL& comm, std::string_view data) {
+  if (comm.io.Echo) TerminalWrite(comm, data);
+  return comm.IsPortOpen() && QueueOutput(comm, data);
+}
+
+void EchoInput(tagCOMCTL& comm, std::string_view data) {
+  if (data.empty()) return;
+  if (comm.io.InputEcho) TerminalWrite(comm, data);
+  if (comm.io.CommEcho && comm.IsPortOpen()) QueueOutput(comm, data);
+}
+
+int ReadAvailable(tagCOMCTL& comm, std::span<char> buffer) {
+  if (buffer.empty() || GetCommQueueCounts(comm).in == 0) return 0;
+  const int count = ReadCommPort(comm, buffer);
+  if (count == 0) ReportCommErrors(comm);
+  RearmThresholds(comm);
+  return count;
+}
+
+void ReceivePump(tagCOMCTL& comm) {
+  std::array<char, kPumpChunk> chunk{};
+  // A line that is faster than the terminal must not keep the window in here. Whatever lies beyond one full buffer
+  // arrived during this tick, and so brings another.
+  int budget = std::max({comm.line.InBufferSize, comm.events.lastInCount, kLeastPumpBudget});
+  for (int count = kPumpChunk; count == kPumpChunk && budget > 0 && !IsTransferRunning(comm); budget -= count) {
+    count = ReadAvailable(comm, chunk);
+    const std::string_view data(chunk.data(), count);
+    EchoInput(comm, data);
+    for (const char byte : data) {
+      FeedLookUp(comm, byte);
+      if (!comm.IsAlive()) return;
+      AutoZModemCheck(comm, byte);
+    }
+  }
+  if (comm.IsAlive() && HasLookUpTimedOut(comm.lookUp)) FeedLookUp(comm, '\0');
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "platform/handle.h"
+#include "platform/sync.h"
+
+// A thread with a stop event. The body owns whatever it captures, and the library stays loaded until it has returned.
+class WorkerThread {
+ public:
+  using Body = std::function<void(const KernelEvent& stop)>;
+
+  // What the stopping thread does about messages sent to its windows while it waits.
+  enum class SentMessages {
+    kAnswer,  // for a body that may be blocked in a plain SendMessage; the host's handlers can run inside Stop
+    kDefer,   // for a body that sends only through SendUnlessStopped
+  };
+
+  WorkerThread(DWORD stopLimit, SentMessages sentMessages) : m_stopLimit(stopLimit), m_sentMessages(sentMessages) {}
+  WorkerThread(const WorkerThread&) = delete;
+  WorkerThread& operator=(const WorkerThread&) = delete;
+  ~WorkerThread() { Stop(); }
+
+  // False when the thread could not be started. An earlier thread is let go, to end by itself.
+  bool Start(Body body);
+
+  // Sets the stop event and waits for the thread, ending it by force only when the limit has passed. On the thread
+  // itself it only sets the event.
+  void Stop();
+
+  // Of the thread that was started last, which may have ended. Null before the first start.
+  HANDLE Handle() const;
+
+  // Whether the calling thread is a worker that has been asked to stop.
+  static bool IsStopRequested();
+
+  // SendMessage, except that a worker stops waiting for the answer when it is asked to stop: the handler may be the one
+  // who is asking. The message is then still delivered, so it must not point at anything of the sender's.
+  static std::optional<LRESULT> SendUnlessStopped(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+ private:
+  struct State;
+
+  static State* Current();
+  static unsigned WINAPI ThreadProc(void* argument);
+  bool WaitFor(HANDLE thread) const;
+
+  const DWORD m_stopLimit;
+  const SentMessages m_sentMessages;
+  mutable CriticalSection m_lock;  // guards m_state, not what it points at
+  std::shared_ptr<State> m_state;
+};
+
+// Keeps COM initialised on a thread for a scope.
+class ComApartment {
+ public:
+  ComApartment();
+  ComApartment(const ComApartment&) = delete;
+  ComApartment& operator=(const ComApartment&) = delete;
+  ~ComApartment();
+
+ private:
+  bool m_entered;
+};
