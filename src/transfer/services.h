@@ -1,0 +1,76 @@
+// All that a protocol engine sees of the port, the clock, the progress dialog and the comm object.
+//
+// Every wait ends as soon as what it waits for has happened. It also ends, with the abort flag set, when the transfer
+// is cancelled, the port closed or the object destroyed. No service ends the thread: the engine has to unwind.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "transfer/file_names.h"
+#include "transfer/transfer_record.h"
+
+// ---- Stopping ----
+
+bool xfGetAbort(_TRANSFER& transfer);
+void xfSetAbort(_TRANSFER& transfer, bool abort);
+// False from the moment that the port is being closed.
+bool xfIsPortOpen(_TRANSFER& transfer);
+// Tells the far side to stop, and drops what it still sends. Leaves the abort flag set.
+void CancelTransfer(_TRANSFER& transfer);
+
+// ---- The port ----
+
+inline constexpr int kNoByte = -1;
+
+// 0 to 255, or kNoByte. The services read ahead and give back what was not asked for, so a byte at a time is cheap and
+// an engine must not read ahead itself: what follows the transfer belongs to the host.
+int xfReceiveByte(_TRANSFER& transfer, uint32_t milliseconds);
+bool xfWaitForInput(_TRANSFER& transfer, uint32_t milliseconds);
+int xfInCount(_TRANSFER& transfer);
+bool xfInputPending(_TRANSFER& transfer);
+void xfClearInput(_TRANSFER& transfer);
+
+// These queue all of the data or none. Each call may become a system call, so send a block or a packet together.
+bool xfSendBlock(_TRANSFER& transfer, std::string_view data);
+bool xfSendByte(_TRANSFER& transfer, char byte);
+int xfOutCount(_TRANSFER& transfer);
+// These wait at most ten seconds: until nothing is left to send, or at most 4,096 bytes.
+void xfFlushOutput(_TRANSFER& transfer);
+void xfDrainOutput(_TRANSFER& transfer);
+void xfClearOutput(_TRANSFER& transfer);
+
+void xfSetBreak(_TRANSFER& transfer, bool on);
+void xfDelay(_TRANSFER& transfer, uint32_t milliseconds);
+
+// ---- Files and their progress. The host's handler may run inside these ----
+
+// Takes the next name from the queue; `source` stays empty when none is left. `destination` is the name to announce.
+void xfBeginSendFile(_TRANSFER& transfer, std::string& source, std::string& destination);
+// `name` is the sender's, which has to have passed IsSafeSenderName, or empty. `destination` becomes the path to
+// create. The two may be the same string.
+void xfBeginReceiveFile(_TRANSFER& transfer, std::string& name, std::string& destination);
+// The path of the first of UNTITLED.000 to UNTITLED.999 that does not exist.
+std::string xfUniqueFilename(_TRANSFER& transfer);
+int xfFilesLeft(_TRANSFER& transfer);
+bool xfIsResumeWanted(_TRANSFER& transfer);
+
+void xfBeginFile(_TRANSFER& transfer);
+void xfSetTotalSize(_TRANSFER& transfer, int64_t size);
+void xfSetProgress(_TRANSFER& transfer, int64_t bytes, int blockSize);
+void xfShowTimes(_TRANSFER& transfer, int blockSize);
+void xfShowStatus(_TRANSFER& transfer, std::string_view text);
+void xfFileDone(_TRANSFER& transfer);
+void xfFileSkipped(_TRANSFER& transfer);
+
+// ---- The log. No text is used as a format ----
+
+// Only while the object logs transfers.
+void xfLog(_TRANSFER& transfer, std::string_view text);
+// Whatever the switches say.
+void xfTrace(_TRANSFER& transfer, std::string_view text);
+// To the debugger, as it is.
+void xfDebugOutput(_TRANSFER& transfer, std::string_view text);
+// Notes an exception that the named operation caught.
+void xfTraceException(_TRANSFER& transfer, const char* label) noexcept;

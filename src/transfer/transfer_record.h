@@ -1,0 +1,42 @@
+// The record of one running transfer. It belongs to the transfer's thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "transfer/transfer_files.h"
+
+enum TransferProtocol {
+  kProtocolXModem = 0,
+  kProtocolXModemCrc = 1,
+  kProtocolXModem1K = 2,
+  kProtocolYModem = 3,
+  kProtocolYModemG = 4,
+  kProtocolZModem = 5,
+  kProtocolKermit = 6,
+};
+
+enum TransferDirection { kNoTransfer = 0, kUpload = 1, kDownload = 2 };
+
+inline constexpr int64_t kUnknownSize = 2'000'000'000;
+// Hosts and ZModem count a file's bytes in 32 signed bits.
+inline constexpr int64_t kLargestFile = INT32_MAX;
+
+class TransferEnvironment;
+
+struct _TRANSFER {
+  // For the engines.
+  TransferEnvironment& environment;  // only through the services
+  TransferFileSystem& files;
+  int protocol = kProtocolXModem;
+  int direction = kNoTransfer;
+  int64_t ProgressBytes = 0;    // as last reported
+  int64_t receivePosition = 0;  // includes what a resumed file already had
+  bool hasError = false;        // a file failed: the far side gets the cancel sequence, and the transfer fails
+
+  // The services' own.
+  int64_t totalSize = 0;
+  uint32_t startTick = 0;
+  std::string readAhead{};  // goes back to the port when the transfer ends
+  size_t readAheadUsed = 0;
+};
