@@ -1,0 +1,29 @@
+#include "control/dialogs/about_box.h"
+
+#include "platform/module.h"
+#include "portwright.h"
+#include "resources/about_box_ids.h"
+
+namespace {
+
+INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM /*lParam*/) {
+  switch (message) {
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK) EndDialog(dialog, 1);
+      return TRUE;
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSTATIC:
+      SetBkColor(reinterpret_cast<HDC>(wParam), RGB(255, 255, 255));
+      return reinterpret_cast<INT_PTR>(GetStockObject(WHITE_BRUSH));
+    default:
+      return FALSE;
+  }
+}
+
+}  // namespace
+
+void ShowAboutBox() { DialogBoxParamA(LibraryInstance(), MAKEINTRESOURCEA(IDD_ABOUT_BOX), nullptr, AboutDlgProc, 0); }
+
+int GetModuleVersion(DWORD* mostSignificant, DWORD* leastSignificant) {
+  return GetFileVersion(ModulePath(LibraryInstance()).c_str(), mostSignificant, leastSignificant);
+}
