@@ -10,6 +10,8 @@ HINSTANCE LibraryInstance();
 
 // Null means the host program.
 std::string ModulePath(HMODULE module);
+// Exact, even where the path does not fit the code page.
+std::wstring WideModulePath(HMODULE module);
 
 std::string InModuleFolder(HMODULE module, std::string_view name);
 std::string InWindowsFolder(std::string_view name);
