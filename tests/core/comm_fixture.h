@@ -17,6 +17,12 @@ class CommTest : public testing::Test {
     return {[this] { return GetBusy(comm) != 0; }, std::move(action)};
   }
 
+  // Sends until the slow cable, the driver and the queue are all full.
+  void JamOutput() {
+    const std::string filler(1024, 'j');
+    ASSERT_TRUE(WaitUntil([&] { return !WaitUntil([&] { return OutputText(comm, filler); }, 500); }));
+  }
+
   FakeDevice device;
   Cable cable;
   HostWindow host;
@@ -27,3 +33,10 @@ class OpenCommTest : public CommTest {
  protected:
   void SetUp() override { Open(); }
 };
+
+inline tagCOMCTL* RecordOf(HWND comm) { return reinterpret_cast<tagCOMCTL*>(GetWindowLongPtrA(comm, 0)); }
+
+inline std::string SettingsOf(HWND comm) {
+  char text[PW_SETTINGS_SIZE];
+  return {text, static_cast<size_t>(GetSettings(comm, text))};
+}

@@ -3,7 +3,17 @@
 
 namespace {
 
+using namespace testing;
 using InputOutput = OpenCommTest;
+using Waits = OpenCommTest;
+
+std::string ReadLine(HWND comm, int most = 80) {
+  std::string line(most + 2, '#');
+  const int length = GetLineInput(comm, line.data(), most);
+  EXPECT_EQ(line[length], '\0');
+  EXPECT_EQ(line.back(), '#');
+  return line.substr(0, length);
+}
 
 TEST_F(InputOutput, RandomBytesComeBackIntactFromAnEcho) {
   const std::string data = RandomBytes(64 * 1024);
@@ -16,6 +26,151 @@ TEST_F(InputOutput, RandomBytesComeBackIntactFromAnEcho) {
   }
   ASSERT_TRUE(WaitUntil([&] { return received.size() >= data.size(); }));
   EXPECT_TRUE(received == data);
+}
+
+TEST_F(InputOutput, OutputTakesAllOrNothing) {
+  EXPECT_FALSE(OutputText(comm, std::string(16385, 'a')));
+  EXPECT_TRUE(OutputText(comm, std::string(16384, 'b')));
+  EXPECT_EQ(FlushOutputBuffer(comm, kPatience), 1);
+  EXPECT_EQ(cable.Receive(16384), std::string(16384, 'b'));
+  Close();
+  EXPECT_FALSE(OutputText(comm, "c"));
+}
+
+TEST_F(InputOutput, AWriteThatTheDeviceTakesInPartIsCompleted) {
+  const auto stingy = HOOK_IMPORT(WriteFile, [](HANDLE file, const void* data, DWORD length, auto... rest) {
+    return WriteFile(file, data, std::min(length, 600UL), rest...);
+  });
+  const std::string data = RandomBytes(3000);
+  OutputText(comm, data);
+  EXPECT_TRUE(cable.Receive(data.size()) == data);
+}
+
+TEST_F(InputOutput, ReadsTakeOnlyWhatTheyWereAskedFor) {
+  ASSERT_TRUE(Deliver(cable, comm, "0123AB\nC\rlonger line\rrest"));
+  EXPECT_EQ(TakeInput(comm, 4), "0123");
+  EXPECT_EQ(ReadLine(comm), "ABC");
+  EXPECT_EQ(ReadLine(comm, 4), "long");
+  char text[5];
+  qorvLineInput(comm, text);
+  EXPECT_STREQ(text, "er l");
+  qorvInput(comm, text, 3);
+  EXPECT_STREQ(text, "ine");
+  EXPECT_EQ(ReadLine(comm), "");
+  EXPECT_EQ(GetInBufferCount(comm), 4);
+  ClearInputBuffer(comm);
+  EXPECT_EQ(TakeInput(comm), "");
+}
+
+TEST_F(InputOutput, CommEchoSendsBackWhatEachKindOfReadTakes) {
+  SetCommEcho(comm, 1);
+  ASSERT_TRUE(Deliver(cable, comm, "ab\r\ncOKd"));
+  ReadLine(comm);
+  DiscardUntilLookUp(comm, "OK\0");
+  TakeInput(comm);
+  EXPECT_EQ(cable.Receive(8), "ab\r\ncOKd");
+}
+
+TEST_F(InputOutput, DirectWritesArriveInOrderAndReportFailure) {
+  const std::string data = RandomBytes(60'000);
+  cable.SetBaudRate(921'600);
+  for (size_t sent = 0; sent < data.size(); sent += 20'000) EXPECT_GE(ComOutput(comm, &data[sent], 20'000), 0);
+  EXPECT_TRUE(cable.Receive(data.size()) == data);
+
+  device.isUnplugged = true;
+  EXPECT_EQ(ComOutput(comm, "x", 1), -1);
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_DEVICE_NOT_CONNECTED});
+  Close();
+  EXPECT_EQ(ComOutput(comm, "x", 1), 0);
+}
+
+TEST_F(Waits, EndWhenTheirConditionComesTrue) {
+  EXPECT_EQ(WaitForInput(comm, 0), 0);
+  const auto sending = DuringWait([&] { cable.Send("li"); });
+  EXPECT_EQ(WaitForInput(comm, kPatience), 1);
+  EXPECT_EQ(FlushInputBuffer(comm, 0), 0);
+
+  SetInputTimeOut(comm, kPatience);
+  const auto finishing = DuringWait([&] { cable.Send("ne\r"); });
+  EXPECT_EQ(ReadLine(comm), "line");
+  const auto closing = DuringWait([&] { Close(); });
+  EXPECT_EQ(WaitForInput(comm, INT_MAX), 0);
+}
+
+// Each of the blocking functions, with no end in sight, and whether it gave its result for failure.
+class EveryWait : public OpenCommTest, public WithParamInterface<int> {
+ protected:
+  static constexpr int kHour = 3'600'000;
+
+  bool WaitInVain() {
+    SetInputTimeOut(comm, kHour);
+    SetLookUpTimeOut(comm, kHour);
+    SetDialTimeOut(comm, kHour);
+    const std::function<bool()> waits[] = {
+        [&] { return WaitForInput(comm, kHour) == 0; },
+        [&] { return ReadLine(comm).empty(); },
+        [&] { return DiscardUntilLookUp(comm, "OK\0") == -1; },
+        [&] { return Deliver(cable, comm, "x") && FlushInputBuffer(comm, kHour) == 0; },
+    };
+    return waits[GetParam()]();
+  }
+};
+INSTANTIATE_TEST_SUITE_P(, EveryWait, Range(0, 4));
+
+TEST_P(EveryWait, LastsItsTimeAcrossTheWrapOfTheTickCount) {
+  FakeClock clock;
+  clock.SetTo(0U - kHour / 2);
+  std::optional<WhenReady> second;
+  const auto first = DuringWait([&] {
+    clock.Advance(kHour * 3 / 4);
+    // From a later step of the wait, which therefore has to survive the wrap.
+    second.emplace([resume = GetTickCount() + 150] { return GetTickCount() > resume; },
+                   [&] { clock.Advance(kHour / 4); });
+  });
+  EXPECT_TRUE(WaitInVain());
+  EXPECT_TRUE(second && second->HasRun());
+}
+
+TEST_P(EveryWait, EndsOnShutDownAndOnDestruction) {
+  const auto shutDown = DuringWait([&] { SetShutDown(comm, 1); });
+  EXPECT_TRUE(WaitInVain());
+  SetShutDown(comm, 0);
+  const auto destroy = DuringWait([&] { DestroyWindow(comm); });
+  EXPECT_TRUE(WaitInVain());
+  EXPECT_TRUE(shutDown.HasRun() && destroy.HasRun());
+}
+
+TEST_F(Waits, KeepHandlersFromTakingTheDataOrTheObject) {
+  ASSERT_TRUE(Deliver(cable, comm, "OK"));
+  const auto intruder = DuringWait([&] {
+    EXPECT_EQ(TakeInput(comm), "");
+    EXPECT_EQ(DiscardUntilLookUp(comm, "OK\0"), -1);
+    EXPECT_EQ(DestroyCommObject(comm), 0);
+    SetShutDown(comm, 1);
+  });
+  EXPECT_EQ(ComPause(comm, INT_MAX), 0);
+  EXPECT_EQ(TakeInput(comm), "OK");
+}
+
+TEST_F(Waits, LeaveAQuitMessageToTheHost) {
+  PostQuitMessage(42);
+  EXPECT_NE(ComPause(comm, 100), 0);
+  MSG message{};
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE) && message.message != WM_QUIT) DispatchMessageA(&message);
+  EXPECT_EQ(message.message, UINT{WM_QUIT});
+  EXPECT_EQ(message.wParam, 42U);
+}
+
+TEST_F(Waits, CallTheIdleLoopInPlaceOfThePump) {
+  static HWND waiting;
+  waiting = comm;
+  struct Host {
+    static void CALLBACK Idle() { SetShutDown(waiting, 1); }
+  };
+  SetIdleLoop(comm, Host::Idle);
+  PostMessageA(host.Get(), WM_COMMAND, 0, 0);
+  EXPECT_EQ(ComPause(comm, INT_MAX), 0);
+  EXPECT_THAT(host.events, IsEmpty());
 }
 
 }  // namespace
