@@ -11,14 +11,29 @@ Type* At(DWORD offset) {
   return reinterpret_cast<Type*>(reinterpret_cast<char*>(ModuleUnderTest()) + offset);
 }
 
-void** FindImport(const char* name) {
+struct Import {
+  const char* library;
+  const char* name;
+  void** entry;
+};
+
+std::vector<Import> ImportsByName() {
   const auto* headers = At<IMAGE_NT_HEADERS>(At<IMAGE_DOS_HEADER>(0)->e_lfanew);
-  const DWORD imports = headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress;
-  for (const auto* library = At<IMAGE_IMPORT_DESCRIPTOR>(imports); library->Name; ++library) {
+  const DWORD table = headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress;
+  std::vector<Import> imports;
+  for (const auto* library = At<IMAGE_IMPORT_DESCRIPTOR>(table); library->Name; ++library) {
     void** entry = At<void*>(library->FirstThunk);
     for (const DWORD* named = At<DWORD>(library->OriginalFirstThunk); *named; ++named, ++entry) {
-      if (!IMAGE_SNAP_BY_ORDINAL(*named) && std::strcmp(At<char>(*named + sizeof(WORD)), name) == 0) return entry;
+      if (!IMAGE_SNAP_BY_ORDINAL(*named))
+        imports.push_back({At<char>(library->Name), At<char>(*named + sizeof(WORD)), entry});
     }
+  }
+  return imports;
+}
+
+void** FindImport(const char* name) {
+  for (const Import& import : ImportsByName()) {
+    if (std::strcmp(import.name, name) == 0) return import.entry;
   }
   throw std::runtime_error(std::string("the library does not import ") + name);
 }
@@ -35,6 +50,14 @@ void Replace(void** entry, void* function) {
 HMODULE ModuleUnderTest() {
   const HMODULE library = GetModuleHandleA("Portwright.ocx");
   return library ? library : GetModuleHandleA(nullptr);
+}
+
+std::vector<std::string> ImportsFrom(const char* library) {
+  std::vector<std::string> names;
+  for (const Import& import : ImportsByName()) {
+    if (lstrcmpiA(import.library, library) == 0) names.emplace_back(import.name);
+  }
+  return names;
 }
 
 ImportHook::ImportHook(const char* name, void* replacement) : m_entry(FindImport(name)), m_original(*m_entry) {

@@ -5,10 +5,15 @@
 #include <windows.h>
 
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 // Portwright.ocx, or the test program itself when that links the library's object files.
 HMODULE ModuleUnderTest();
+
+// The names of the functions that it takes from another library.
+std::vector<std::string> ImportsFrom(const char* library);
 
 class [[nodiscard]] ImportHook {
  public:
