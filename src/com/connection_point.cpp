@@ -27,12 +27,13 @@ STDMETHODIMP ConnectionPointContainer::FindConnectionPoint(REFIID iid, IConnecti
   if (!result) return E_POINTER;
   *result = nullptr;
   for (ConnectionPoint* point : m_points) {
-    if (point->m_iid == iid) return ComPtr(point).CopyTo(result);
+    if (point->m_iid() == iid) return ComPtr(point).CopyTo(result);
   }
   return CONNECT_E_NOCONNECTION;
 }
 
-ConnectionPoint::ConnectionPoint(ConnectionPointContainer& container, REFIID iid) : m_container(container), m_iid(iid) {
+ConnectionPoint::ConnectionPoint(ConnectionPointContainer& container, std::function<IID()> iid)
+    : m_container(container), m_iid(std::move(iid)) {
   container.m_points.push_back(this);
 }
 
@@ -64,7 +65,7 @@ STDMETHODIMP ConnectionPoint::QueryInterface(REFIID iid, void** result) {
 }
 
 STDMETHODIMP ConnectionPoint::GetConnectionInterface(IID* iid) {
-  return ReturnThrough(iid, [&] { return m_iid; });
+  return ReturnThrough(iid, [&] { return m_iid(); });
 }
 
 STDMETHODIMP ConnectionPoint::GetConnectionPointContainer(IConnectionPointContainer** result) {
@@ -74,7 +75,7 @@ STDMETHODIMP ConnectionPoint::GetConnectionPointContainer(IConnectionPointContai
 STDMETHODIMP ConnectionPoint::Advise(IUnknown* sink, DWORD* cookie) {
   return ReturnThrough(cookie, [&] {
     if (!sink) throw ComError(E_POINTER);
-    ComPtr<IUnknown> outgoing = Query<IUnknown>(sink, m_iid);
+    ComPtr<IUnknown> outgoing = Query<IUnknown>(sink, m_iid());
     if (!outgoing) throw ComError(CONNECT_E_CANNOTCONNECT);
     m_sinks.emplace(++m_lastCookie, std::move(outgoing));
     return m_lastCookie;

@@ -29,7 +29,8 @@ class ConnectionPointContainer : public IConnectionPointContainer {
 // A member of the object that it serves, whose reference count it shares.
 class ConnectionPoint final : public IConnectionPoint {
  public:
-  ConnectionPoint(ConnectionPointContainer& container, REFIID iid);
+  // The interface is asked for when it is needed, as a base class cannot know it while it is being constructed.
+  ConnectionPoint(ConnectionPointContainer& container, std::function<IID()> iid);
   ConnectionPoint(const ConnectionPoint&) = delete;
   ConnectionPoint& operator=(const ConnectionPoint&) = delete;
 
@@ -56,7 +57,7 @@ class ConnectionPoint final : public IConnectionPoint {
   Connections Snapshot() const { return {m_sinks.begin(), m_sinks.end()}; }
 
   ConnectionPointContainer& m_container;
-  const IID m_iid;
+  const std::function<IID()> m_iid;
   std::map<DWORD, ComPtr<IUnknown>> m_sinks;  // by cookie; each is really of the outgoing interface
   DWORD m_lastCookie = 0;
 };

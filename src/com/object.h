@@ -58,7 +58,7 @@ class ObjectCore {
 
 // Each base is an interface, or a class that implements some of them but for IUnknown.
 template <class... Bases>
-class ComObject : public Bases..., public ObjectCore {
+class ComObject : public ObjectCore, public Bases... {
  public:
   STDMETHODIMP QueryInterface(REFIID iid, void** result) final {
     return ControllingUnknown()->QueryInterface(iid, result);
