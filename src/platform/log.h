@@ -26,3 +26,13 @@ Result TracedOr(Result failure, const char* label, Body&& body) noexcept {
     return failure;
   }
 }
+
+// The same for a body without a result.
+template <class Body>
+void Traced(const char* label, Body&& body) noexcept {
+  try {
+    body();
+  } catch (...) {
+    TraceException(label);
+  }
+}

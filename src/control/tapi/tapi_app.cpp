@@ -4,7 +4,6 @@
 #include "control/tapi/tapi_block.h"
 #include "platform/debug_report.h"
 #include "platform/format.h"
-#include "platform/scope.h"
 
 namespace {
 
@@ -62,10 +61,12 @@ bool CTapiApp::Initialise() {
 }
 
 void CTapiApp::Shutdown() {
-  TracedOr(false, "~CTapiApp", [&] { return m_nCallResult == CallResult::kDialling && HangUp(); });
-  StopMessageThread();
-  CloseLine();
-  if (m_hLineApp) lineShutdown(std::exchange(m_hLineApp, 0));
+  Traced("~CTapiApp", [&] {
+    if (m_nCallResult == CallResult::kDialling) HangUp();
+    StopMessageThread();
+    CloseLine();
+    if (m_hLineApp) lineShutdown(std::exchange(m_hLineApp, 0));
+  });
 }
 
 DWORD CTapiApp::GetDeviceCount() const {

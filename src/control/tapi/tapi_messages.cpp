@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <span>
 
+#include "com/com_ptr.h"
 #include "control/tapi/tapi_app.h"
 #include "platform/format.h"
 #include "platform/module.h"
@@ -80,15 +81,6 @@ std::string TraceLineOf(const LINEMESSAGE& message) {
   return name ? Format("Line message received: %s\n", name) : "Unknown line message!\n";
 }
 
-// An exception ends the handling of one message, and no more.
-template <class Body>
-void Traced(const char* label, Body&& body) {
-  TracedOr(false, label, [&] {
-    body();
-    return true;
-  });
-}
-
 }  // namespace
 
 bool CTapiApp::StartMessageThread() {
@@ -147,9 +139,7 @@ std::optional<LINEMESSAGE> CTapiApp::TakeMessage() {
 }
 
 void CTapiApp::HandleWaitingMessages() {
-  IUnknown& owner = m_owner.Lifetime();
-  owner.AddRef();
-  const ScopeExit release([&owner] { owner.Release(); });
+  const ComPtr keepAlive(&m_owner.Lifetime());
   while (const auto message = TakeMessage()) HandleMessage(*message);
 }
 
