@@ -29,6 +29,8 @@ class Dialog {
   LRESULT SendItemMessage(int id, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
   void EnableItem(int id, bool enabled) const { EnableWindow(GetItem(id), enabled); }
   void ShowItem(int id, bool shown) const { ShowWindow(GetItem(id), shown ? SW_SHOW : SW_HIDE); }
+  // Unlike SetFocus, this also moves the default button's frame.
+  void FocusItem(int id) const { SendMessageA(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetItem(id)), TRUE); }
 
   // Cut to `most` characters. Of a combo box, what it shows.
   std::string GetItemText(int id, size_t most = std::string::npos) const;

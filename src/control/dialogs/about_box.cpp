@@ -1,5 +1,6 @@
 #include "control/dialogs/about_box.h"
 
+#include "control/dialogs/dialog_look.h"
 #include "platform/module.h"
 #include "portwright.h"
 #include "resources/about_box_ids.h"
@@ -13,8 +14,7 @@ INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM /
       return TRUE;
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSTATIC:
-      SetBkColor(reinterpret_cast<HDC>(wParam), RGB(255, 255, 255));
-      return reinterpret_cast<INT_PTR>(GetStockObject(WHITE_BRUSH));
+      return UseWhiteBackground(wParam);
     default:
       return FALSE;
   }
