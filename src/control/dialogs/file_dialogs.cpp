@@ -19,7 +19,10 @@ constexpr const char* kProtocolNames[] = {"XModem Checksum", "XModem CRC", "XMod
 }  // namespace
 
 FileDialog::FileDialog(HWND parent, int templateId, int pathItem, int protocol, std::string_view path)
-    : CMyDialog(parent, templateId), m_path(path.substr(0, kLongestPath)), m_pathItem(pathItem), m_nProtocol(protocol) {}
+    : CMyDialog(parent, templateId),
+      m_path(path.substr(0, kLongestPath)),
+      m_pathItem(pathItem),
+      m_nProtocol(protocol) {}
 
 void FileDialog::OnInitDialog() {
   SetItemText(m_pathItem, m_path);

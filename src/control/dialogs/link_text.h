@@ -1,5 +1,5 @@
-// A line of text with links in it: "x|hidden|label|y" shows x, then the link "label", then y. Bars that complete no link
-// are plain text.
+// A line of text with links in it: "x|hidden|label|y" shows x, then the link "label", then y. Bars that complete no
+// link are plain text.
 #pragma once
 
 #include <windows.h>

@@ -12,7 +12,8 @@ constexpr char kTracelyLogFileName[] = "Tracely.txt";
 
 bool ViewLog(const char* name) {
   constexpr INT_PTR kHighestError = 32;
-  const HINSTANCE result = ShellExecuteA(nullptr, "open", InWindowsFolder(name).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  const HINSTANCE result =
+      ShellExecuteA(nullptr, "open", InWindowsFolder(name).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
   return reinterpret_cast<INT_PTR>(result) > kHighestError;
 }
 
@@ -59,7 +60,8 @@ void CTroubleshootLoggingDialog::OnViewTerminalLog() const {
 
 void CTroubleshootLoggingDialog::OnResetTerminalLog() const {
   if (ResetLog(kTerminalLogFileName)) return;
-  Inform("The terminal log file could not be cleared.\r\nIt may be in use by another application.", "Reset Terminal Log");
+  Inform("The terminal log file could not be cleared.\r\nIt may be in use by another application.",
+         "Reset Terminal Log");
 }
 
 void CTroubleshootLoggingDialog::Inform(const char* text, const char* caption) const {
