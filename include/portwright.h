@@ -53,6 +53,21 @@ enum PortwrightAutoProcess {
   PW_AUTO_BOTH = 3
 };
 
+enum PortwrightEmulation {
+  PW_EMULATION_NONE = 0,
+  PW_EMULATION_TTY = 1,
+  PW_EMULATION_ANSI = 2,
+  PW_EMULATION_VT52 = 3,
+  PW_EMULATION_VT100 = 4
+};
+
+/* What a capture file records. */
+enum PortwrightCaptureMode {
+  PW_CAPTURE_STANDARD = 0, /* text and control characters, without the escape sequences */
+  PW_CAPTURE_BINARY = 1,   /* every byte that reaches the terminal */
+  PW_CAPTURE_VISIBLE = 2   /* rows as they leave the screen, and the screen when the file is closed */
+};
+
 enum PortwrightDialResult {
   PW_DIAL_CONNECT = 0,
   PW_DIAL_NO_CARRIER = 1,
@@ -298,6 +313,83 @@ int CALLBACK BugTrapDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 
 /* ---- The terminal ---- */
 
+/* A PortwrightEmulation value. With none, as at first, the window is blank and keeps the size of an icon: choose an
+ * emulation, then size the window and send it WM_SETFONT with a fixed-pitch font. Lines need an OEM font. */
+void WINAPI SetEmulation(HWND comm, int emulation);
+int WINAPI GetEmulation(HWND comm);
+/* 80 by 25 at first. A screen of more than 65,534 cells is refused. The top left of the text is kept. */
+void WINAPI SetColumns(HWND comm, int columns);
+int WINAPI GetColumns(HWND comm);
+void WINAPI SetRows(HWND comm, int rows);
+int WINAPI GetRows(HWND comm);
+/* The rows of scroll-back, none at first. A new count empties it. Returns 0, or -1 with nothing changed. */
+int WINAPI SetScrollRows(HWND comm, int rows);
+int WINAPI GetScrollRows(HWND comm);
+/* For what is printed or erased from now on: background * 16 + foreground, in the PC's colours. 0x1F at first. */
+void WINAPI SetColor(HWND comm, int attribute);
+int WINAPI GetColor(HWND comm);
+/* How the colours are shown: 0 as they are, 1 in grey, 2 in black and white. */
+void WINAPI SetColorFilter(HWND comm, int filter);
+int WINAPI GetColorFilter(HWND comm);
+/* From 0. A place outside the screen is ignored. */
+void WINAPI SetCursorRow(HWND comm, int row);
+int WINAPI GetCursorRow(HWND comm);
+void WINAPI SetCursorColumn(HWND comm, int column);
+int WINAPI GetCursorColumn(HWND comm);
+/* 0: a backspace erases; 1, as at first: it only moves the cursor. */
+void WINAPI SetBackspace(HWND comm, int mode);
+int WINAPI GetBackspace(HWND comm);
+/* Where text goes on after the last column: 0 on the next row, 1 in the last column, 2 at the start of the same row,
+ * 3 on the next row. Only 0 scrolls; from the last row 2 and 3 go to the top. */
+void WINAPI SetEndOfLineMode(HWND comm, int mode);
+int WINAPI GetEndOfLineMode(HWND comm);
+/* Shows the text as if it had been received. */
+void WINAPI TerminalPrintString(HWND comm, const char* text);
+/* The same on a cleared screen. */
+void WINAPI SetContents(HWND comm, const char* text, int length);
+/* The screen, or the scroll-back from its first row with text: rows without their trailing blanks, each followed by
+ * CR LF. Writes as many whole rows as fit, and a terminator, and returns the length. */
+int WINAPI GetContents(HWND comm, char* buffer, int size);
+int WINAPI GetScrollContents(HWND comm, char* buffer, int size);
+/* The length of the whole text, without a terminator. */
+int WINAPI GetContentsLength(HWND comm);
+int WINAPI GetScrollContentsLength(HWND comm);
+/* Paints those of the rows that are in view, where the window shows them. Rows of the scroll-back are negative. */
+int WINAPI PaintCommWindow(HWND comm, HDC dc, int ignored, int firstRow, int ignoredToo, int rowCount);
+
+/* ---- The terminal's view ---- */
+
+/* The view follows the cursor: 0 never, 1 up and down, 2 sideways, 3 both ways, 4 (as at first) up and down, and
+ * sideways when a key is pressed. */
+void WINAPI SetAutoScroll(HWND comm, int mode);
+int WINAPI GetAutoScroll(HWND comm);
+/* The window keeps 0 any size, 1 the size of the screen, 2 that of its parent's client area. With a reference the
+ * parent is that window's for now, and nothing happens if the reference has the size already. */
+void WINAPI SetAutoSize(HWND comm, int mode, HWND reference);
+int WINAPI GetAutoSize(HWND comm);
+/* A scroll-bar control to use from the next change of size on, or null for the window's own bar. The host passes the
+ * control's WM_VSCROLL or WM_HSCROLL on to the comm object. */
+void WINAPI SetVScrollBar(HWND comm, HWND scrollBar, int ignored);
+void WINAPI SetHScrollBar(HWND comm, HWND scrollBar, int ignored);
+
+/* ---- The terminal's selection and capture file ---- */
+
+/* A position is row * columns + column, and negative in the scroll-back. Setting the start leaves nothing selected.
+ * A start outside the screen and an end below it are ignored. */
+void WINAPI SetSelectionStart(HWND comm, int position);
+int WINAPI GetSelectionStart(HWND comm);
+void WINAPI SetSelectionLength(HWND comm, int length);
+int WINAPI GetSelectionLength(HWND comm);
+/* Like GetContents, with CR LF only between rows. With a null buffer it returns the length of the whole text. */
+int WINAPI GetSelectionText(HWND comm, char* buffer, int size);
+/* 1 on success. */
+int WINAPI CopySelectionToClipboard(HWND comm);
+/* Closes the capture file and appends to the named one from now on; null or "" for none. 0 when it cannot be opened. */
+int WINAPI SetCaptureFilename(HWND comm, const char* name);
+/* A PortwrightCaptureMode value. */
+void WINAPI SetCaptureMode(HWND comm, int mode);
+int WINAPI GetCaptureMode(HWND comm);
+
 /* ---- File transfer ---- */
 
 #ifdef __cplusplus
@@ -354,6 +446,11 @@ int WINAPI GetFileVersion(const char* path, DWORD* mostSignificant, DWORD* least
 
 /* ---- For script hosts ---- */
 
+/* TerminalPrintString. */
+void WINAPI qorvPrint(HWND comm, const char* text);
+/* SetColor with two colours, 0 to 15. */
+void WINAPI qorvColor(HWND comm, int foreground, int background);
+void WINAPI qorvClearScreen(HWND comm);
 /* OutputModem. */
 void WINAPI qorvSend(HWND comm, const char* command);
 void WINAPI qorvHangUp(HWND comm);
@@ -368,6 +465,13 @@ void WINAPI qorvInput(HWND comm, char* buffer, int most);
 void WINAPI qorvLineInput(HWND comm, char* buffer);
 
 /* ---- The terminal ---- */
+
+/* 256 bytes: what is printed for each byte. 0 and 7 hide it. */
+void WINAPI SetTranslationTable(HWND comm, const unsigned char* table);
+void WINAPI GetTranslationTable(HWND comm, unsigned char* table);
+/* The screen itself from that cell to its end, row after row; "" when there is no such cell. Valid until the screen's
+ * size changes or the object is destroyed. */
+const char* WINAPI GetTextAt(HWND comm, int column, int row);
 
 /* ---- File transfer ---- */
 

@@ -16,6 +16,7 @@
 #include "platform/overlapped.h"
 #include "platform/scope.h"
 #include "portwright.h"
+#include "terminal/view/terminal_screen.h"
 
 // What a comm object needs of the control that owns it. Called on the window's thread.
 class CommOwner {
@@ -137,6 +138,7 @@ struct tagCOMCTL : std::enable_shared_from_this<tagCOMCTL> {
   CommLineSettings line;
   CommIoOptions io;
   CommEventState events;
+  TerminalScreen terminal;
   CommLookUpState lookUp;
   CommModemState modem;
   CommTracelyFlags tracely;

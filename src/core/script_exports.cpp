@@ -14,6 +14,14 @@ constexpr std::string_view kDialTexts[] = {"", "No Carrier", "No Dial Tone", "Bu
 
 }  // namespace
 
+void WINAPI qorvPrint(HWND window, const char* text) { TerminalPrintString(window, text); }
+
+void WINAPI qorvColor(HWND window, int foreground, int background) {
+  SetColor(window, (background & 0x0F) << 4 | (foreground & 0x0F));
+}
+
+void WINAPI qorvClearScreen(HWND window) { TerminalPrintString(window, "\f"); }
+
 void WINAPI qorvSend(HWND window, const char* command) { OutputModem(window, command); }
 
 void WINAPI qorvHangUp(HWND window) { HangUp(window); }
