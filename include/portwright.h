@@ -77,6 +77,35 @@ enum PortwrightDialResult {
   PW_DIAL_CANCELLED = 5
 };
 
+enum PortwrightProtocol {
+  PW_PROTOCOL_XMODEM = 0,
+  PW_PROTOCOL_XMODEM_CRC = 1,
+  PW_PROTOCOL_XMODEM_1K = 2,
+  PW_PROTOCOL_YMODEM = 3,
+  PW_PROTOCOL_YMODEM_G = 4,
+  PW_PROTOCOL_ZMODEM = 5,
+  PW_PROTOCOL_KERMIT = 6
+};
+
+/* PW_EVENT_TRANSFER reports each of these but PW_TRANSFER_WAITING. */
+enum PortwrightTransferStatus {
+  PW_TRANSFER_FAILED = -1,
+  PW_TRANSFER_SUCCESS = 0,
+  PW_TRANSFER_WAITING = 1,      /* for the first file, or the next */
+  PW_TRANSFER_PREPARING = 2,    /* the file's names are known, and SetDestFilename may change one */
+  PW_TRANSFER_STARTING = 3,     /* the names are settled */
+  PW_TRANSFER_TRANSFERRING = 4, /* the size is known, or more bytes are done */
+  PW_TRANSFER_FILE_SKIPPED = 5,
+  PW_TRANSFER_ABORTING = 6, /* never set */
+  PW_TRANSFER_FILE_DONE = 7
+};
+
+enum PortwrightTransferDialog {
+  PW_DIALOG_NONE = 0,
+  PW_DIALOG_MODELESS = 1,
+  PW_DIALOG_MODAL = 2 /* its parent is disabled meanwhile */
+};
+
 enum {
   PW_INVALID_SETTINGS = 380,  /* SetSettings' answer to a text that it cannot parse */
   PW_SETTINGS_SIZE = 20,      /* bytes in the buffer of GetSettings */
@@ -392,6 +421,44 @@ int WINAPI GetCaptureMode(HWND comm);
 
 /* ---- File transfer ---- */
 
+/* Both add a name to the queue, start a transfer unless one runs, and return at once. They return 0 while a transfer
+ * runs the other way, for a path of more than 259 characters, and when Upload cannot read the file. A name without a
+ * backslash lies in the folder of SetXferPath. With an empty name Download takes the sender's, or makes one up. */
+int WINAPI Upload(HWND comm, const char* name);
+int WINAPI Download(HWND comm, const char* name);
+/* Both cancel the whole transfer. It fails when the far side has been quiet for two seconds. */
+void WINAPI AbortTransfer(HWND comm);
+void WINAPI AbortCurrentFile(HWND comm);
+void WINAPI WaitUntilTransferIsFinished(HWND comm);
+/* A PortwrightProtocol value; with any other the next transfer fails. */
+void WINAPI SetProtocol(HWND comm, int protocol);
+int WINAPI GetProtocol(HWND comm);
+/* Empty, as at first, means the current folder. No name that a sender gives leads out of it. */
+void WINAPI SetXferPath(HWND comm, const char* folder);
+/* Whether automatic receiving starts a ZModem download when the far side begins to send. On at first. */
+void WINAPI SetAutoZModem(HWND comm, int on);
+int WINAPI GetAutoZModem(HWND comm);
+/* A PortwrightTransferDialog value. */
+void WINAPI SetTransferDialogType(HWND comm, int type);
+int WINAPI GetTransferDialogType(HWND comm);
+/* Of the progress dialog. Null means the object's own parent. */
+void WINAPI SetDialogParent(HWND comm, HWND parent);
+HWND WINAPI GetDialogParent(HWND comm);
+/* A PortwrightTransferStatus value. */
+int WINAPI GetTransferStatus(HWND comm);
+/* 0 none, 1 upload, 2 download. */
+int WINAPI GetTransferType(HWND comm);
+/* Of the current file, as last reported. */
+long WINAPI GetTransferFileSize(HWND comm);
+long WINAPI GetTransferBytesTransferred(HWND comm);
+/* The current file's names. They are cut to fit, and the length copied is returned. */
+int WINAPI GetSourceFilename(HWND comm, char* buffer, int size);
+int WINAPI GetSourceFilenameLength(HWND comm);
+int WINAPI GetDestFilename(HWND comm, char* buffer, int size);
+int WINAPI GetDestFilenameLength(HWND comm);
+/* During PW_TRANSFER_PREPARING: where to store the file, or under which name YModem and ZModem announce it. */
+void WINAPI SetDestFilename(HWND comm, const char* name);
+
 #ifdef __cplusplus
 } /* extern "C" */
 
@@ -474,6 +541,25 @@ void WINAPI GetTranslationTable(HWND comm, unsigned char* table);
 const char* WINAPI GetTextAt(HWND comm, int column, int row);
 
 /* ---- File transfer ---- */
+
+/* A running transfer's record. Its address is the progress dialog's user data. */
+struct _TRANSFER;
+
+/* Nonzero: ZModem goes on from where an earlier transfer of the same file was interrupted. */
+void WINAPI SetResumeMethod(HWND comm, int method);
+int WINAPI GetResumeMethod(HWND comm);
+/* Both return 0, and nothing is copied. */
+int WINAPI GetTransferFilename(HWND comm, char* buffer, int size);
+int WINAPI GetTransferFilenameLength(HWND comm);
+/* Starts the comm object's transfer thread with nothing queued, so the transfer fails. Returns a handle of the thread,
+ * for the caller to close, or INVALID_HANDLE_VALUE. */
+void* WINAPI StartTransfer(void* comm);
+/* The progress dialog's procedure. */
+int CALLBACK DlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+/* The tick count after that time, and at most 0xFFFFFFFF. */
+DWORD WINAPI CreateTimer(DWORD milliseconds);
+/* Whether the tick count has reached the deadline, or the transfer has to stop. */
+int WINAPI TimerExpired(_TRANSFER* transfer, DWORD deadline);
 
 #endif /* __cplusplus */
 

@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/given_back_input.h"
 #include "core/lookup_item.h"
 #include "core/monitor_thread.h"
 #include "core/output_queue.h"
@@ -17,6 +18,7 @@
 #include "platform/scope.h"
 #include "portwright.h"
 #include "terminal/view/terminal_screen.h"
+#include "transfer/runtime/transfer_state.h"
 
 // What a comm object needs of the control that owns it. Called on the window's thread.
 class CommOwner {
@@ -73,6 +75,7 @@ struct CommIoOptions {
   int InputEcho = 0;
   int CommEcho = 0;
   bool sevenBit = false;
+  GivenBackInput givenBack;
   COutputQueue outputQueue{16384};
   std::shared_ptr<OverlappedIo> directWrite;  // shared with a ComOutput that waits for it
 };
@@ -87,6 +90,7 @@ struct CommEventState {
   int AutoProcess = PW_AUTO_NONE;
   int Notification = 0;
   std::atomic<PortwrightEventHandler> eventCallback = nullptr;
+  std::atomic<int> callbacksOnWorkers = 0;  // running at this moment
   PortwrightIdleLoop idleCallback = nullptr;
   std::atomic<int> ShutDown = 0;
   std::atomic<int> pendingError = 0;
@@ -142,6 +146,7 @@ struct tagCOMCTL : std::enable_shared_from_this<tagCOMCTL> {
   CommLookUpState lookUp;
   CommModemState modem;
   CommTracelyFlags tracely;
+  CommTransferState transfer;
 };
 
 using CommRef = std::shared_ptr<tagCOMCTL>;

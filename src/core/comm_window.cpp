@@ -6,6 +6,7 @@
 #include "core/transfer_link.h"
 #include "platform/debug_report.h"
 #include "platform/format.h"
+#include "platform/messages.h"
 #include "platform/module.h"
 
 namespace {
@@ -39,7 +40,7 @@ LRESULT OnCreate(HWND window, const CREATESTRUCTA& creation) {
 }
 
 std::optional<LRESULT> HandleMessage(tagCOMCTL& comm, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == TransferMessage()) return OnTransferMessage(comm, wParam, lParam);
+  if (const auto result = OnTransferMessage(comm, message, wParam, lParam)) return result;
   switch (message) {
     case WM_DESTROY:
       OnDestroy(comm);
@@ -121,7 +122,13 @@ HWND WINAPI CreateCommObjectName(HWND parent, const char* title) {
 }
 
 int WINAPI DestroyCommObject(HWND window) {
-  return WithRecord(window, [&](tagCOMCTL& comm) { return comm.events.busyCount == 0 && DestroyWindow(window); });
+  return WithRecord(window, [&](tagCOMCTL& comm) {
+    if (comm.events.busyCount != 0) return false;
+    if (IsOnThreadOf(window)) return DestroyWindow(window) != FALSE;
+    // From a handler on the transfer's thread. Only its own thread can destroy a window.
+    SendMessageA(window, WM_CLOSE, 0, 0);
+    return !comm.IsAlive();
+  });
 }
 
 void WINAPI SetObjectName(HWND window, const char* name) {

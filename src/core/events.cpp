@@ -115,7 +115,10 @@ void NotifyCommEvent(tagCOMCTL& comm, int code) {
   comm.events.lastEvent = code;
   if (code >= kFirstErrorCode) comm.events.pendingError = code;
   if (callback) {
+    const int onWorker = !IsOnThreadOf(window);
+    comm.events.callbacksOnWorkers += onWorker;
     callback(window, GetDlgCtrlID(window), code);
+    comm.events.callbacksOnWorkers -= onWorker;
   } else {
     TellWindow(comm, code);
   }

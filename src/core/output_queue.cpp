@@ -25,18 +25,22 @@ void COutputQueue::Stop() {
   m_writer.Stop();
   const ScopedLock lock(m_lock);
   m_port = INVALID_HANDLE_VALUE;
-  m_inHand = 0;
+  SetInHand(0);
 }
 
 bool COutputQueue::Write(std::string_view data) {
   const ScopedLock lock(m_lock);
-  return m_ring.Write(data);
+  const bool wasDrained = GetUnsent(0) == 0;
+  if (!m_ring.Write(data)) return false;
+  if (wasDrained && !data.empty()) m_drained.Reset();
+  return true;
 }
 
 void COutputQueue::Purge() {
   const ScopedLock lock(m_lock);
   if (IsHandle(m_port)) PurgeComm(m_port, PURGE_TXABORT | PURGE_TXCLEAR);
   m_ring.Reset();
+  if (m_inHand == 0) m_drained.Set();
 }
 
 size_t COutputQueue::GetUnsent(size_t inDriver) const {
@@ -52,6 +56,7 @@ size_t COutputQueue::TakeChunk(std::span<char> chunk) {
 void COutputQueue::SetInHand(size_t count) {
   const ScopedLock lock(m_lock);
   m_inHand = count;
+  if (GetUnsent(0) == 0) m_drained.Set();
 }
 
 void COutputQueue::Run(const KernelEvent& stop) {

@@ -59,6 +59,7 @@ void CloseCommPort(tagCOMCTL& comm) {
   // The writer first: it would answer the purge of its pending write by writing the rest again.
   comm.io.outputQueue.Stop();
   PurgeComm(port.Get(), PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
+  comm.io.givenBack.Take();
   comm.events.monitor.reset();
   if (const auto directWrite = std::move(comm.io.directWrite)) directWrite->Cancel();
 }

@@ -26,26 +26,39 @@ bool AwaitCompletion(tagCOMCTL& comm, OverlappedIo& io) {
 QueueCounts GetCommQueueCounts(tagCOMCTL& comm) {
   COMSTAT status;
   CheckCommErrors(comm, status);
-  return {static_cast<int>(status.cbInQue), static_cast<int>(comm.io.outputQueue.GetUnsent(status.cbOutQue))};
+  return {static_cast<int>(status.cbInQue + comm.io.givenBack.GetCount()),
+          static_cast<int>(comm.io.outputQueue.GetUnsent(status.cbOutQue))};
 }
 
 int ReadCommPort(tagCOMCTL& comm, std::span<char> buffer) {
   const size_t length = std::min<size_t>(buffer.size(), GetCommQueueCounts(comm).in);
   if (length == 0 || !comm.IsPortOpen()) return 0;
 
-  OverlappedIo io(comm.Port());
-  io.Read(length);
-  if (!AwaitCompletion(comm, io)) io.Cancel();
-  const std::string_view data = io.Transferred();
+  std::string data = comm.io.givenBack.Take(length);
+  if (data.size() < length) {
+    OverlappedIo io(comm.Port());
+    io.Read(length - data.size());
+    if (!AwaitCompletion(comm, io)) io.Cancel();
+    TraceRead(comm, io.Transferred());
+    data += io.Transferred();
+  }
   if (data.empty()) return 0;
   ++comm.events.inputChanges;
-  TraceRead(comm, data);
   return static_cast<int>(data.copy(buffer.data(), buffer.size()));
 }
 
 std::optional<char> ReadCommChar(tagCOMCTL& comm) {
   char character = 0;
   return ReadCommPort(comm, {&character, 1}) == 1 ? std::optional(character) : std::nullopt;
+}
+
+std::string AwaitCommInput(tagCOMCTL& comm, OverlappedIo& io, size_t most, DWORD milliseconds, HANDLE interrupt) {
+  if (comm.io.givenBack.GetCount() > 0) return comm.io.givenBack.Take();
+  io.Read(most);
+  io.Wait(milliseconds, interrupt);
+  io.Cancel();
+  TraceRead(comm, io.Transferred());
+  return std::string(io.Transferred());
 }
 
 bool QueueOutput(tagCOMCTL& comm, std::string_view data) { return comm.io.outputQueue.Write(data); }
@@ -69,7 +82,8 @@ int WriteDirectly(tagCOMCTL& comm, std::string_view data) {
   return static_cast<int>(written);
 }
 
-void PurgeCommInput(const tagCOMCTL& comm) {
+void PurgeCommInput(tagCOMCTL& comm) {
+  comm.io.givenBack.Take();
   if (comm.IsPortOpen()) PurgeComm(comm.Port(), PURGE_RXCLEAR);
 }
 

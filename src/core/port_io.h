@@ -3,21 +3,24 @@
 
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "core/comm_record.h"
 
 struct QueueCounts {
-  int in;   // in the driver
+  int in;   // in the driver, and given back by a transfer
   int out;  // in the output queue and the driver
 };
 
 // Raises an event for each of the port's error flags, as every read does.
 QueueCounts GetCommQueueCounts(tagCOMCTL& comm);
 
-// Reads what the driver holds, up to the buffer's size, and returns the count.
+// Reads what has arrived, up to the buffer's size, and returns the count.
 int ReadCommPort(tagCOMCTL& comm, std::span<char> buffer);
 std::optional<char> ReadCommChar(tagCOMCTL& comm);
+// For a transfer, which has set the port's time-outs so that a read waits for the first byte. Raises no event.
+std::string AwaitCommInput(tagCOMCTL& comm, OverlappedIo& io, size_t most, DWORD milliseconds, HANDLE interrupt);
 
 // All of the data, or none when the queue lacks room.
 bool QueueOutput(tagCOMCTL& comm, std::string_view data);
@@ -26,5 +29,5 @@ bool QueueOutput(tagCOMCTL& comm, std::string_view data);
 int WriteDirectly(tagCOMCTL& comm, std::string_view data);
 
 // These empty the driver's buffers.
-void PurgeCommInput(const tagCOMCTL& comm);
+void PurgeCommInput(tagCOMCTL& comm);
 void PurgeCommOutput(const tagCOMCTL& comm);

@@ -3,17 +3,27 @@
 
 #include <windows.h>
 
-#include "core/comm_record.h"
+#include <memory>
+#include <optional>
+#include <string>
 
-// The registered message with which a transfer thread reaches the window's thread.
-UINT TransferMessage();
-LRESULT OnTransferMessage(tagCOMCTL& comm, WPARAM code, LPARAM argument);
+#include "core/comm_record.h"
+#include "transfer/runtime/transfer_callback.h"
+
+// The comm object as a transfer sees it. It keeps the record.
+std::shared_ptr<TransferOwner> AsTransferOwner(tagCOMCTL& comm);
+
+// Nothing unless it is one of the messages with which a transfer reaches the window's thread.
+std::optional<LRESULT> OnTransferMessage(tagCOMCTL& comm, UINT message, WPARAM wParam, LPARAM lParam);
 
 // For any thread. While a transfer runs, the received data is its own.
-bool IsTransferRunning(const tagCOMCTL& comm);
+inline bool IsTransferRunning(const tagCOMCTL& comm) { return comm.transfer.direction != kNoTransfer; }
 
-// Stops a running transfer and waits until it has let go of the port.
+// Fails a running transfer and waits until it has let go of the port.
 void EndTransferThread(tagCOMCTL& comm);
 
 // Starts a download when the byte completes a ZModem sender's greeting.
 void AutoZModemCheck(tagCOMCTL& comm, char byte);
+
+// The engine's last status text.
+std::string GetXferMessage(HWND window);

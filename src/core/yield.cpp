@@ -1,6 +1,7 @@
 #include "core/yield.h"
 
 #include "core/port_io.h"
+#include "core/transfer_link.h"
 #include "platform/deadline.h"
 #include "platform/messages.h"
 
@@ -8,6 +9,12 @@ namespace {
 
 constexpr DWORD kYieldStep = 50;
 constexpr DWORD kInputStep = 20;
+
+void AnswerSentMessagesFor(DWORD milliseconds) {
+  for (const Deadline deadline(milliseconds); !deadline.HasPassed(); AnswerSentMessages()) {
+    if (MsgWaitForMultipleObjects(0, nullptr, FALSE, deadline.Remaining(), QS_SENDMESSAGE) != WAIT_OBJECT_0) return;
+  }
+}
 
 // Yields until the condition holds, the time is up or waiting has to end, and returns whether it holds.
 template <class Condition>
@@ -31,7 +38,12 @@ bool CommYield(tagCOMCTL& comm) {
   } else {
     PumpMessagesWhile([&] { return MayWait(comm); });
   }
-  Sleep(kYieldStep);
+  // A transfer waits for the answer to each of its events, and would move one block a step.
+  if (IsTransferRunning(comm) && !comm.events.idleCallback) {
+    AnswerSentMessagesFor(kYieldStep);
+  } else {
+    Sleep(kYieldStep);
+  }
   return comm.IsAlive();
 }
 

@@ -18,4 +18,10 @@ bool PumpMessagesWhile(Condition goOn) {
   return true;
 }
 
+// Only what other threads have sent; posted messages stay where they are.
+inline void AnswerSentMessages() {
+  MSG message;
+  PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+}
+
 inline bool IsOnThreadOf(HWND window) { return GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId(); }

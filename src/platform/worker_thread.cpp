@@ -4,6 +4,7 @@
 #include <process.h>
 
 #include "platform/deadline.h"
+#include "platform/messages.h"
 #include "platform/module.h"
 #include "platform/scope.h"
 
@@ -31,11 +32,6 @@ class ThreadSlot {
 };
 
 const ThreadSlot currentWorker;
-
-void AnswerSentMessages() {
-  MSG message;
-  PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-}
 
 // Takes a reference on the library for the thread to give back as it ends.
 bool PinLibrary() {
@@ -79,16 +75,21 @@ unsigned WINAPI WorkerThread::ThreadProc(void* argument) {
   FreeLibraryAndExitThread(LibraryInstance(), 0);
 }
 
+std::shared_ptr<WorkerThread::State> WorkerThread::RequestStop() {
+  const ScopedLock lock(m_lock);
+  if (!m_state) return nullptr;
+  m_state->stop.Set();
+  return m_state->threadId == GetCurrentThreadId() ? nullptr : m_state;
+}
+
 void WorkerThread::Stop() {
-  std::shared_ptr<State> state;
-  {
-    const ScopedLock lock(m_lock);
-    if (!m_state) return;
-    m_state->stop.Set();
-    if (m_state->threadId == GetCurrentThreadId()) return;
-    state = m_state;
-  }
-  if (!WaitFor(state->thread.Get())) TerminateThread(state->thread.Get(), 0);
+  const std::shared_ptr<State> state = RequestStop();
+  if (state && !WaitFor(state->thread.Get())) TerminateThread(state->thread.Get(), 0);
+}
+
+bool WorkerThread::StopWithin(DWORD milliseconds) {
+  const std::shared_ptr<State> state = RequestStop();
+  return !state || WaitForSingleObject(state->thread.Get(), milliseconds) == WAIT_OBJECT_0;
 }
 
 bool WorkerThread::WaitFor(HANDLE thread) const {

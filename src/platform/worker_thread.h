@@ -31,6 +31,8 @@ class WorkerThread {
   // Sets the stop event and waits for the thread, ending it by force only when the limit has passed. On the thread
   // itself it only sets the event.
   void Stop();
+  // The same without force, and without answering messages. False when the thread runs on.
+  bool StopWithin(DWORD milliseconds);
 
   // Of the thread that was started last, which may have ended. Null before the first start.
   HANDLE Handle() const;
@@ -47,6 +49,8 @@ class WorkerThread {
 
   static State* Current();
   static unsigned WINAPI ThreadProc(void* argument);
+  // Null when there is no other thread to wait for.
+  std::shared_ptr<State> RequestStop();
   bool WaitFor(HANDLE thread) const;
 
   const DWORD m_stopLimit;

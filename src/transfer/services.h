@@ -27,6 +27,8 @@ inline constexpr int kNoByte = -1;
 // 0 to 255, or kNoByte. The services read ahead and give back what was not asked for, so a byte at a time is cheap and
 // an engine must not read ahead itself: what follows the transfer belongs to the host.
 int xfReceiveByte(_TRANSFER& transfer, uint32_t milliseconds);
+// The same, but the byte stays for the next read.
+int xfPeekByte(_TRANSFER& transfer, uint32_t milliseconds);
 bool xfWaitForInput(_TRANSFER& transfer, uint32_t milliseconds);
 int xfInCount(_TRANSFER& transfer);
 bool xfInputPending(_TRANSFER& transfer);
@@ -43,6 +45,17 @@ void xfClearOutput(_TRANSFER& transfer);
 
 void xfSetBreak(_TRANSFER& transfer, bool on);
 void xfDelay(_TRANSFER& transfer, uint32_t milliseconds);
+// One step of a wait: 50 ms, and the thread's messages.
+void TransferYield(_TRANSFER& transfer);
+
+// ---- The comm object's settings ----
+
+int xfGetProtocol(_TRANSFER& transfer);
+int xfGetDirection(_TRANSFER& transfer);
+int xfGetDialogType(_TRANSFER& transfer);
+intptr_t xfGetDialogParent(_TRANSFER& transfer);
+bool xfIsResumeWanted(_TRANSFER& transfer);
+void xfLogProtocol(_TRANSFER& transfer, int protocol);
 
 // ---- Files and their progress. The host's handler may run inside these ----
 
@@ -54,7 +67,6 @@ void xfBeginReceiveFile(_TRANSFER& transfer, std::string& name, std::string& des
 // The path of the first of UNTITLED.000 to UNTITLED.999 that does not exist.
 std::string xfUniqueFilename(_TRANSFER& transfer);
 int xfFilesLeft(_TRANSFER& transfer);
-bool xfIsResumeWanted(_TRANSFER& transfer);
 
 void xfBeginFile(_TRANSFER& transfer);
 void xfSetTotalSize(_TRANSFER& transfer, int64_t size);

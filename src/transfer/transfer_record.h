@@ -40,3 +40,7 @@ struct _TRANSFER {
   std::string readAhead{};  // goes back to the port when the transfer ends
   size_t readAheadUsed = 0;
 };
+
+inline _TRANSFER InitTransfer(TransferEnvironment& environment, TransferFileSystem& files) {
+  return {.environment = environment, .files = files};
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#define IDD_TRANSFER 1
+#define IDR_TRANSFER_CLIP 203
+
+#define IDC_XFER_BYTES 101
+#define IDC_XFER_SIZE 102
+#define IDC_XFER_STATUS 103
+#define IDC_XFER_TIME 104
+#define IDC_XFER_BLOCK 105
+#define IDC_XFER_ANIMATION 236
+#define IDC_XFER_BAR 237
+#define IDC_XFER_DETAILS 238

@@ -1,0 +1,145 @@
+// The services that stop, wait, send and receive.
+#include <algorithm>
+
+#include "transfer/environment.h"
+#include "transfer/services.h"
+
+namespace {
+
+constexpr uint32_t kWaitStep = 50;
+constexpr uint32_t kFlushLimit = 10'000;
+constexpr int kDrainedCount = 4096;
+constexpr size_t kCancelLength = 10;
+constexpr uint32_t kSilenceAfterCancel = 2000;
+// Equipment that never stops talking must not keep a cancelled transfer alive.
+constexpr uint32_t kLongestAfterCancel = 10'000;
+
+// Counts from its start, because tick counts wrap.
+class TimeLimit {
+ public:
+  TimeLimit(_TRANSFER& transfer, uint32_t milliseconds)
+      : m_transfer(transfer), m_start(transfer.environment.Now()), m_length(milliseconds) {}
+
+  uint32_t Remaining() const { return m_length - std::min(m_transfer.environment.Now() - m_start, m_length); }
+  bool MayWait() const { return xfIsPortOpen(m_transfer) && !xfGetAbort(m_transfer) && Remaining() > 0; }
+
+ private:
+  _TRANSFER& m_transfer;
+  uint32_t m_start;
+  uint32_t m_length;
+};
+
+int CountReadAhead(const _TRANSFER& transfer) {
+  return static_cast<int>(transfer.readAhead.size() - transfer.readAheadUsed);
+}
+
+void SetReadAhead(_TRANSFER& transfer, std::string data) {
+  transfer.readAhead = std::move(data);
+  transfer.readAheadUsed = 0;
+}
+
+bool WaitUntilUnsent(_TRANSFER& transfer, int most) {
+  for (const TimeLimit limit(transfer, kFlushLimit); xfOutCount(transfer) > most;) {
+    if (!limit.MayWait()) return false;
+    transfer.environment.WaitForOutput();
+    transfer.environment.HandleMessages();
+  }
+  return true;
+}
+
+}  // namespace
+
+bool xfGetAbort(_TRANSFER& transfer) { return transfer.environment.Notify(kXferAbortFlag, 0) != 0; }
+
+void xfSetAbort(_TRANSFER& transfer, bool abort) { transfer.environment.SetAbort(abort); }
+
+bool xfIsPortOpen(_TRANSFER& transfer) {
+  if (transfer.environment.IsPortOpen()) return true;
+  xfSetAbort(transfer, true);
+  return false;
+}
+
+void CancelTransfer(_TRANSFER& transfer) {
+  xfSetAbort(transfer, false);
+  xfClearOutput(transfer);
+  xfSendBlock(transfer, std::string(kCancelLength, '\x18') + std::string(kCancelLength, '\b'));
+  xfFlushOutput(transfer);
+  const TimeLimit limit(transfer, kLongestAfterCancel);
+  while (limit.MayWait() && xfReceiveByte(transfer, kSilenceAfterCancel) != kNoByte) SetReadAhead(transfer, {});
+  xfClearInput(transfer);
+  xfSetAbort(transfer, true);
+}
+
+bool xfWaitForInput(_TRANSFER& transfer, uint32_t milliseconds) {
+  if (!xfIsPortOpen(transfer)) return false;
+  if (CountReadAhead(transfer) > 0) return true;
+  for (const TimeLimit limit(transfer, milliseconds);;) {
+    const bool mayWait = limit.MayWait();
+    SetReadAhead(transfer, transfer.environment.Read(mayWait));
+    transfer.environment.HandleMessages();
+    if (CountReadAhead(transfer) > 0) return true;
+    if (!mayWait) return false;
+  }
+}
+
+int xfPeekByte(_TRANSFER& transfer, uint32_t milliseconds) {
+  if (!xfWaitForInput(transfer, milliseconds)) return kNoByte;
+  return static_cast<unsigned char>(transfer.readAhead[transfer.readAheadUsed]);
+}
+
+int xfReceiveByte(_TRANSFER& transfer, uint32_t milliseconds) {
+  const int byte = xfPeekByte(transfer, milliseconds);
+  if (byte != kNoByte) {
+    ++transfer.readAheadUsed;
+  } else if (!xfGetAbort(transfer)) {
+    xfLog(transfer, "Receive timeout.");
+  }
+  return byte;
+}
+
+int xfInCount(_TRANSFER& transfer) {
+  return xfIsPortOpen(transfer) ? CountReadAhead(transfer) + transfer.environment.InCount() : 0;
+}
+
+bool xfInputPending(_TRANSFER& transfer) { return xfWaitForInput(transfer, 0); }
+
+void xfClearInput(_TRANSFER& transfer) {
+  SetReadAhead(transfer, {});
+  if (xfIsPortOpen(transfer)) transfer.environment.ClearInput();
+  xfLog(transfer, "Clearing input buffer buffer");
+}
+
+bool xfSendBlock(_TRANSFER& transfer, std::string_view data) {
+  return xfIsPortOpen(transfer) && transfer.environment.Send(data);
+}
+
+bool xfSendByte(_TRANSFER& transfer, char byte) { return xfSendBlock(transfer, {&byte, 1}); }
+
+int xfOutCount(_TRANSFER& transfer) { return xfIsPortOpen(transfer) ? transfer.environment.OutCount() : 0; }
+
+void xfFlushOutput(_TRANSFER& transfer) {
+  if (!WaitUntilUnsent(transfer, 0)) xfLog(transfer, "Flushing output buffer failed.");
+}
+
+void xfDrainOutput(_TRANSFER& transfer) { WaitUntilUnsent(transfer, kDrainedCount); }
+
+void xfClearOutput(_TRANSFER& transfer) {
+  if (xfIsPortOpen(transfer)) transfer.environment.ClearOutput();
+  xfLog(transfer, "Clear output buffer");
+}
+
+void xfSetBreak(_TRANSFER& transfer, bool on) {
+  if (xfIsPortOpen(transfer)) transfer.environment.SetBreak(on);
+}
+
+void xfDelay(_TRANSFER& transfer, uint32_t milliseconds) {
+  for (const TimeLimit limit(transfer, milliseconds); limit.MayWait();) {
+    transfer.environment.Pause(std::min(limit.Remaining(), kWaitStep));
+    transfer.environment.HandleMessages();
+  }
+}
+
+void TransferYield(_TRANSFER& transfer) {
+  transfer.environment.Pause(kWaitStep);
+  transfer.environment.HandleMessages();
+}

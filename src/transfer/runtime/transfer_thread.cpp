@@ -1,0 +1,117 @@
+// The course of a transfer, from preparing the port to the report of its end.
+#include "platform/scope.h"
+#include "transfer/engines.h"
+#include "transfer/runtime/transfer_run.h"
+#include "transfer/services.h"
+
+namespace {
+
+constexpr DWORD kLongestRead = 20;
+
+// For another program that waits for the end of a transfer.
+void SignalEndOfTransfer() {
+  const UniqueHandle event(OpenEventA(EVENT_MODIFY_STATE, TRUE, "LINKANDPORTKELEVENT"));
+  if (event) SetEvent(event.Get());
+}
+
+}  // namespace
+
+TransferRun::TransferRun(std::shared_ptr<TransferOwner> owner, TransferEpoch epoch, std::optional<int> protocol)
+    : m_owner(std::move(owner)),
+      m_state(m_owner->State()),
+      m_epoch(epoch),
+      m_protocol(protocol),
+      m_logsTransfers(m_owner->LogsTransfers()),
+      m_port(m_owner->Port()),
+      m_reader(m_port) {}
+
+void TransferRun::TransferThread(const KernelEvent& stop) {
+  const ComApartment apartment;
+  m_stop = &stop;
+  // The end is recorded where its event is delivered, so a host cannot see the one and then miss the other.
+  // A success is not the end while names are queued.
+  do {
+    const bool succeeded = ResultOr(false, [&] { return RunSession(); });
+    TakeStepWhereEventsGo(*m_owner, m_epoch, succeeded ? kStepSucceed : kStepFail);
+    if (!succeeded) break;
+  } while (IsCurrent());
+  SignalEndOfTransfer();
+}
+
+bool TransferRun::RunSession() {
+  if (m_protocol) xfLogProtocol(m_transfer, *m_protocol);
+  m_transfer.protocol = m_protocol ? *m_protocol : xfGetProtocol(m_transfer);
+  const ScopeExit restore([&] { RestoreTransferPort(); });
+  if (!PrepareTransferPort()) return false;
+  OpenDialog();
+  m_transfer.direction = xfGetDirection(m_transfer);
+
+  const int result = ResultOr(1, [&] { return RunEngine(m_transfer); });
+  if (m_parentToDisable) SendStep(kStepEnableParent);
+  const bool mustCancel = xfGetAbort(m_transfer) || m_transfer.hasError;
+  WithoutThrowing([&] {
+    if (mustCancel) CancelTransfer(m_transfer);
+    HandBackPort();
+  });
+  if (const HWND dialog = std::exchange(m_dialog, nullptr); dialog && IsCurrent()) {
+    WorkerThread::SendUnlessStopped(m_owner->Window(), TransferMessage(), kXferDestroyDialog,
+                                    reinterpret_cast<LPARAM>(dialog));
+  }
+  return result == 0 && !mustCancel;
+}
+
+bool TransferRun::PrepareTransferPort() {
+  const ScopedLock lock(m_savedLock);
+  SavedPort saved{reinterpret_cast<HANDLE>(Notify(kXferPortHandle, 0)), {}, {}};
+  saved.state.DCBlength = sizeof saved.state;
+  if (!IsPortOpen() || !GetCommState(saved.port, &saved.state)) return false;
+  GetCommTimeouts(saved.port, &saved.timeouts);
+  m_saved = saved;
+
+  DCB state = saved.state;
+  state.fNull = state.fErrorChar = state.fInX = state.fOutX = false;
+  if (m_transfer.protocol != kProtocolKermit) {
+    state.ByteSize = 8;
+    state.Parity = NOPARITY;
+  }
+  m_baudRate = state.BaudRate;
+  m_hasChangedFraming = state.ByteSize != saved.state.ByteSize || state.Parity != saved.state.Parity;
+  // A read returns what is there, or else the first bytes that arrive: the quickest wait for input that there is.
+  COMMTIMEOUTS timeouts{MAXDWORD, MAXDWORD, kLongestRead, saved.timeouts.WriteTotalTimeoutMultiplier,
+                        saved.timeouts.WriteTotalTimeoutConstant};
+  SetCommTimeouts(saved.port, &timeouts);
+  return SetCommState(saved.port, &state);
+}
+
+void TransferRun::RestoreTransferPort() {
+  const ScopedLock lock(m_savedLock);
+  if (!m_saved) return;
+  SetCommTimeouts(m_saved->port, &m_saved->timeouts);
+  SetCommState(m_saved->port, &m_saved->state);
+  m_saved.reset();
+}
+
+void TransferRun::OpenDialog() {
+  const int type = xfGetDialogType(m_transfer);
+  if (type != PW_DIALOG_MODELESS && type != PW_DIALOG_MODAL) return;
+  m_parentToDisable = type == PW_DIALOG_MODAL ? reinterpret_cast<HWND>(xfGetDialogParent(m_transfer)) : nullptr;
+  const std::optional<LRESULT> dialog = WorkerThread::SendUnlessStopped(
+      m_owner->Window(), TransferMessage(), kXferCreateDialog, reinterpret_cast<LPARAM>(&DlgProc));
+  m_dialog = reinterpret_cast<HWND>(dialog.value_or(0));
+  SendStep(kStepShowDialog);
+}
+
+void TransferRun::HandBackPort() {
+  xfFlushOutput(m_transfer);
+  // The last bytes may still be in the adapter, and would go out with the host's framing.
+  if (m_hasChangedFraming) TransferYield(m_transfer);
+  RestoreTransferPort();
+  if (IsPortOpen()) m_owner->GiveBack(std::string_view(m_transfer.readAhead).substr(m_transfer.readAheadUsed));
+  m_transfer.readAhead.clear();
+  m_transfer.readAheadUsed = 0;
+  TransferYield(m_transfer);
+}
+
+void TransferRun::SendStep(TransferStep step) const {
+  WorkerThread::SendUnlessStopped(m_owner->Window(), TransferStepMessage(), step, static_cast<LPARAM>(m_epoch));
+}
