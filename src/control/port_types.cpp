@@ -1,9 +1,10 @@
 #include "control/port_types.h"
 
-std::optional<PortType> ConfiguredPortType(const std::string& name) {
+std::optional<PortType> ConfiguredPortType(const std::string& name, DCB* defaults) {
   COMMCONFIG config{};
   DWORD size = config.dwSize = sizeof config;
   if (!GetDefaultCommConfigA(name.c_str(), &config, &size)) return {};
+  if (defaults) *defaults = config.dcb;
   switch (config.dwProviderSubType) {
     case PST_RS232:
     case PST_RS422:

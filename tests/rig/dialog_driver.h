@@ -25,6 +25,8 @@ class DialogDriver {
   bool IsOpen() const { return IsWindowVisible(m_dialog); }
 
   std::string Text(int id) const { return WindowText(Item(id)); }
+  // Of a message box.
+  std::string MessageText() const { return Text(0xFFFF); }
   std::vector<std::string> ComboEntries(int id) const;
   bool IsChecked(int id) const { return SendMessageA(Item(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
   bool IsEnabled(int id) const { return IsWindowEnabled(Item(id)); }

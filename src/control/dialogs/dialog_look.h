@@ -5,6 +5,7 @@
 
 #include "platform/handle.h"
 
+inline constexpr COLORREF kBlack = RGB(0, 0, 0);
 inline constexpr COLORREF kWhite = RGB(255, 255, 255);
 
 enum class FontStyle { kPlain, kBold, kItalic, kUnderlined };
