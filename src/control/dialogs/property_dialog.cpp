@@ -20,11 +20,10 @@ constexpr const char* kSpeeds[] = {"110",   "300",   "1200",   "2400",   "4800",
                                    "38400", "57600", "115200", "230400", "460800", "921600"};
 
 constexpr int kModemItems[] = {IDC_PROPERTY_MODEM_LABEL, IDC_PROPERTY_MODEM};
-constexpr int kDirectItems[] = {IDC_PROPERTY_PORT_LABEL,      IDC_PROPERTY_PORT,
-                                IDC_PROPERTY_SPEED_LABEL,     IDC_PROPERTY_SPEED,
-                                IDC_PROPERTY_DATA_BITS_LABEL, IDC_PROPERTY_DATA_BITS,
-                                IDC_PROPERTY_PARITY_LABEL,    IDC_PROPERTY_PARITY,
-                                IDC_PROPERTY_STOP_BITS_LABEL, IDC_PROPERTY_STOP_BITS};
+constexpr int kDirectItems[] = {
+    IDC_PROPERTY_PORT_LABEL,      IDC_PROPERTY_PORT,      IDC_PROPERTY_SPEED_LABEL,  IDC_PROPERTY_SPEED,
+    IDC_PROPERTY_DATA_BITS_LABEL, IDC_PROPERTY_DATA_BITS, IDC_PROPERTY_PARITY_LABEL, IDC_PROPERTY_PARITY,
+    IDC_PROPERTY_STOP_BITS_LABEL, IDC_PROPERTY_STOP_BITS};
 
 // The speed, and indices into the three lists.
 struct SettingsChoices {
@@ -121,11 +120,12 @@ void CPropertyDialog::LoadModems() const {
 void CPropertyDialog::Apply() const {
   // A list without a selection gives an empty field, which stands for the usual value.
   const int parity = GetComboSel(IDC_PROPERTY_PARITY);
-  const std::string settings =
-      Format("%d,%s,%s,%s", GetItemInt(IDC_PROPERTY_SPEED), parity < 0 ? "" : std::string(1, kParityLetters[parity]).c_str(),
-             GetItemText(IDC_PROPERTY_DATA_BITS).c_str(), GetItemText(IDC_PROPERTY_STOP_BITS).c_str());
+  const std::string settings = Format(
+      "%d,%s,%s,%s", GetItemInt(IDC_PROPERTY_SPEED), parity < 0 ? "" : std::string(1, kParityLetters[parity]).c_str(),
+      GetItemText(IDC_PROPERTY_DATA_BITS).c_str(), GetItemText(IDC_PROPERTY_STOP_BITS).c_str());
   const std::string port = GetItemText(IDC_PROPERTY_PORT);
-  const std::string number = IsButtonChecked(IDC_PROPERTY_DIRECT) ? "" : GetItemText(IDC_PROPERTY_NUMBER, kLongestNumber);
+  const std::string number =
+      IsButtonChecked(IDC_PROPERTY_DIRECT) ? "" : GetItemText(IDC_PROPERTY_NUMBER, kLongestNumber);
   const int modem = GetComboSel(IDC_PROPERTY_MODEM);
 
   m_pControl->put_Settings(Bstr(settings).Get());

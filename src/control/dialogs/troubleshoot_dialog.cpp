@@ -126,9 +126,9 @@ void CTroubleShootDialog::ApplyLogging() const {
   const bool isCaptureOn = m_loggingPage.IsButtonChecked(IDC_LOGGING_TERMINAL);
   m_pControl->put_Tracely(ToVariantBool(isLogOn));
   if (isLogOn) {
-    for (const auto put : {&IKelComm::put_TracelyEvents, &IKelComm::put_TracelyInput, &IKelComm::put_TracelyOutput,
-                           &IKelComm::put_TracelyProperties, &IKelComm::put_TracelyTransfer,
-                           &IKelComm::put_TracelyWarnings}) {
+    for (const auto put :
+         {&IKelComm::put_TracelyEvents, &IKelComm::put_TracelyInput, &IKelComm::put_TracelyOutput,
+          &IKelComm::put_TracelyProperties, &IKelComm::put_TracelyTransfer, &IKelComm::put_TracelyWarnings}) {
       (m_pControl->*put)(VARIANT_TRUE);
     }
   }

@@ -9,8 +9,8 @@
 
 class CTapiApp;
 
-// Three reports on the system and the logging page, beside a column of painted buttons. Only the Exit button applies the
-// logging page to the control. DoModal returns 0 after Exit, IDOK after Enter and IDCANCEL after Escape.
+// Three reports on the system and the logging page, beside a column of painted buttons. Only the Exit button applies
+// the logging page to the control. DoModal returns 0 after Exit, IDOK after Enter and IDCANCEL after Escape.
 class CTroubleShootDialog : public Dialog {
  public:
   // The caller keeps the control, which owns the wrapper, alive.

@@ -90,6 +90,7 @@ std::optional<SYSTEMTIME> CTroubleShootDialog::GetFileTimes(const std::string& p
                                       OPEN_EXISTING, 0, nullptr));
   FILETIME written{};
   SYSTEMTIME time{};
-  if (!file || !GetFileTime(file.Get(), nullptr, nullptr, &written) || !FileTimeToSystemTime(&written, &time)) return {};
+  if (!file || !GetFileTime(file.Get(), nullptr, nullptr, &written) || !FileTimeToSystemTime(&written, &time))
+    return {};
   return time;
 }

@@ -102,6 +102,7 @@ TEST(LinkText, OnlyTheLabelsOfCompleteLinksAreHit) {
 
 TEST(ReportPage, ALinkIsDrawnInBlueAndAnswersThePointer) {
   const HostWindow host(300, 120);
+  ShowWindow(host.Get(), SW_SHOW);
   CTroubleShootListDialog page;
   SetWindowPos(page.Create(host.Get()), nullptr, 0, 0, 280, 80, SWP_NOZORDER | SWP_SHOWWINDOW);
   page.AddLine("R&D heading", true);

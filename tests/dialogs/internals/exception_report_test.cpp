@@ -17,7 +17,8 @@ class ExceptionReport : public testing::Test {
   ~ExceptionReport() override { DeleteFileA(m_path.c_str()); }
 
   // Raises the exception as the run-time library's hook would, reports it, and returns all that the file then holds.
-  std::string Raise(DWORD code, DWORD instruction, std::vector<ULONG_PTR> parameters = {}, const char* handler = "Main") {
+  std::string Raise(DWORD code, DWORD instruction, std::vector<ULONG_PTR> parameters = {},
+                    const char* handler = "Main") {
     EXCEPTION_RECORD record{};
     record.ExceptionCode = code;
     record.NumberParameters = parameters.size();
@@ -50,10 +51,10 @@ TEST_F(ExceptionReport, NamesTimeExceptionModuleAndHandlerAndIsAppended) {
   });
   const HMODULE module = GetModuleHandleA("user32");
   const DWORD instruction = reinterpret_cast<DWORD>(module) + 0x1234;
-  const std::string report = "\r\n\r\n------ Sunday, December 7, 2003 at 9:05:02 Winter Time ------\r\n" +
-                             Format("An Integer Divide by Zero occured in %s at 0023:%08lx.\r\n",
-                                    ModulePath(module).c_str(), instruction) +
-                             "Caught by exception handler in 100%s.\r\n";
+  const std::string report =
+      "\r\n\r\n------ Sunday, December 7, 2003 at 9:05:02 Winter Time ------\r\n" +
+      Format("An Integer Divide by Zero occured in %s at 0023:%08lx.\r\n", ModulePath(module).c_str(), instruction) +
+      "Caught by exception handler in 100%s.\r\n";
   EXPECT_EQ(Raise(EXCEPTION_INT_DIVIDE_BY_ZERO, instruction, {1, 2}, "100%s"), report);
   EXPECT_EQ(Raise(EXCEPTION_INT_DIVIDE_BY_ZERO, instruction, {1, 2}, "100%s"), report + report);
 }
