@@ -1,5 +1,7 @@
 #include "transfer/engines.h"
 
+#include "transfer/xyzmodem/zmodem.h"
+
 namespace {
 
 constexpr int kFailed = 1;
@@ -8,5 +10,10 @@ constexpr int kFailed = 1;
 
 int RunEngine(_TRANSFER& transfer) {
   if (transfer.direction != kUpload && transfer.direction != kDownload) return kFailed;
+  if (transfer.protocol >= kProtocolXModem && transfer.protocol <= kProtocolZModem) {
+    CZModem engine(transfer);
+    return transfer.direction == kUpload ? engine.ZModemSend(transfer.protocol)
+                                         : engine.ZModemReceive(transfer.protocol);
+  }
   return kFailed;
 }

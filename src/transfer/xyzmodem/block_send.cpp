@@ -1,0 +1,153 @@
+// Sending with XModem and YModem.
+#include <utility>
+
+#include "transfer/xyzmodem/zmodem.h"
+
+namespace {
+
+constexpr int kBlockAttempts = 6;
+constexpr int kEndOfFileAttempts = 5;
+
+constexpr int kWaitForReceiver = 800;
+constexpr int kWaitForSecondCan = 20;
+
+// Up to here, short blocks carry the rest of a file with less filler than one long block.
+constexpr int64_t kMostInShortBlocks = kLongBlock - kShortBlock;
+
+constexpr bool IsStartRequest(int byte) { return byte == NAK || byte == kWantCrc || byte == kWantStreaming; }
+
+}  // namespace
+
+bool CZModem::WaitForReceiverStart() {
+  m_isFirstBlock = true;
+  for (m_lastByte = 0; !IsAborted();) {
+    int byte = LatestStartRequest(ReadByte(kWaitForReceiver));
+    // ZRINIT is a hexadecimal header, which starts with two of these.
+    if (byte == ZPAD) return AwaitReceiverInit();
+    // A receiver that had asked for a CRC is not starting anew: it has missed a block that we did not wait for.
+    if (byte == NAK && m_isStreaming && m_blockCheck == Check::kCrc16) return false;
+    if (IsStartRequest(byte)) {
+      m_blockCheck = byte == NAK ? Check::kChecksum : Check::kCrc16;
+      m_isStreaming = m_isStreaming || byte == kWantStreaming;
+      return true;
+    }
+    if (byte < 0) {
+      Trace("Timeout waiting for ZRINIT");
+      return false;
+    }
+    if (byte == CAN) byte = ReadByte(kWaitForSecondCan);
+    if (std::exchange(m_lastByte, byte) == CAN && byte == CAN) {
+      Trace("Received cancelation while waiting to send a file");
+      return false;
+    }
+  }
+  return false;
+}
+
+// A receiver that was started early has asked several times. Taken for answers to the first block, those requests
+// would put every later answer one block out of step.
+int CZModem::LatestStartRequest(int request) {
+  while (IsStartRequest(request) && IsStartRequest(PeekByte(0))) request = ReadByte(0);
+  return request;
+}
+
+bool CZModem::AwaitDataRequest() {
+  int byte = 0;
+  while (byte >= 0 && byte != CAN && !IsStartRequest(byte)) byte = LatestStartRequest(ReadByte(m_timeOut));
+  if (byte == kWantCrc || byte == kWantStreaming) m_blockCheck = Check::kCrc16;
+  if (byte == CAN) ShowStatus("Receiver Cancelled");
+  return byte != CAN;
+}
+
+bool CZModem::wctx(int64_t size) {
+  m_isFirstBlock = true;
+  Trace("wctx:file length=%ld", static_cast<long>(size));
+  if (!AwaitDataRequest()) return false;
+
+  for (uint8_t number = 1;; ++number) {
+    const bool isShort = m_hasShortBlocksOnly || size - m_outgoing.position <= kMostInShortBlocks;
+    const size_t length = isShort ? kShortBlock : kLongBlock;
+    const std::optional<size_t> count = IsAborted() ? std::nullopt : ReadBlock(length);
+    if (!count) return false;
+    if (*count == 0) break;
+    if (!SendBlock(m_data, number)) return false;
+    m_outgoing.position += static_cast<int32_t>(*count);
+    xfSetProgress(m_transfer, m_outgoing.position, static_cast<int>(length));
+    ShowStatus("");
+  }
+  m_outgoing.stream.reset();
+  // The receiver would take the filler of a file that has shrunk for the bytes that it was promised.
+  if (m_hasFileHeaders && m_outgoing.position < size) return false;
+  return SendEndOfFile();
+}
+
+// Into m_data, filled up. Returns how much of it is the file's.
+std::optional<size_t> CZModem::ReadBlock(size_t length) {
+  if (!ReadSendFile(length)) return {};
+  const size_t count = m_data.size();
+  m_data.resize(length, kFiller);
+  return count;
+}
+
+bool CZModem::SendBlock(std::string_view data, int number) {
+  for (int attempt = 0; attempt < kBlockAttempts && !IsAborted(); ++attempt) {
+    PutByte(data.size() == kLongBlock ? STX : SOH);
+    PutByte(number);
+    PutByte(~number);
+    SendRaw(data);
+    SendRaw(CheckBytes(m_blockCheck, data));
+    FlushOutput();
+
+    const int answer = m_isStreaming ? TakeStreamingAnswer() : AwaitBlockAnswer();
+    if (answer == ACK) {
+      m_isFirstBlock = false;
+      return true;
+    }
+    if (answer == CAN) {
+      ShowStatus("Receiver cancelled");
+      return false;
+    }
+    if (answer == NAK) ShowStatus("Receive did not receive sector correctly");
+    if (m_isStreaming) return false;
+  }
+  if (!IsAborted()) ShowStatus("Retry count exceeded");
+  return false;
+}
+
+// ACK, NAK, CAN or a ReadFailure.
+int CZModem::AwaitBlockAnswer() {
+  int byte = ReadByte(m_timeOut);
+  if (byte == ACK) return ACK;
+  if (byte == kWantCrc && m_isFirstBlock) m_blockCheck = Check::kCrc16;
+  if (byte == kTimedOut) {
+    ShowStatus("Time out waiting for acknowledgement");
+  } else if (byte != NAK && byte != kWantCrc) {
+    ShowStatus("Line noise detected waiting for acknowledgement");
+  }
+  // After noise an ACK is not believed: the receiver will ask again.
+  while (byte >= 0 && byte != NAK && byte != kWantCrc) {
+    const int previous = std::exchange(byte, ReadByte(m_timeOut));
+    if (previous == CAN && byte == CAN) return CAN;
+  }
+  return byte < 0 ? byte : NAK;
+}
+
+// Does not wait. ACK unless the receiver has complained, since a streamed block cannot be repeated.
+int CZModem::TakeStreamingAnswer() {
+  // What follows block 0 is the request for the data, or after the last one the host's.
+  while (!m_isFirstBlock && InputPending()) {
+    const int byte = ReadByte(0);
+    if (byte == NAK || (std::exchange(m_lastByte, byte) == CAN && byte == CAN)) return byte;
+  }
+  return ACK;
+}
+
+bool CZModem::SendEndOfFile() {
+  for (int attempt = 0; attempt < kEndOfFileAttempts && !IsAborted(); ++attempt) {
+    PurgeInput();
+    SendAtOnce(EOT);
+    if (ReadByte(m_timeOut) == ACK) return true;
+  }
+  ShowStatus("No acknowledgment for last sector");
+  return false;
+}

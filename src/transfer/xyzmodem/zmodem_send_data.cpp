@@ -1,0 +1,163 @@
+// Sending with ZModem: the data of a file, and the way back to where the receiver lost it.
+#include <algorithm>
+
+#include "transfer/xyzmodem/zmodem.h"
+
+namespace {
+
+constexpr int kSubpacketsPerAcknowledgement = 4;
+// So many bytes that belong to no header may have been one.
+constexpr int kSuspectStrayBytes = 4;
+
+constexpr int kWaitForWaitingByte = 1;
+constexpr int kXoffPauseInFrame = 100;
+constexpr int kXoffPauseBetweenFrames = 10'000;
+
+constexpr int kRepeatsAtFullLength = 4;
+constexpr int kMostRepeats = 12;
+constexpr size_t kSmallestBlock = 32;
+
+unsigned long AsHex(int32_t position) { return static_cast<uint32_t>(position); }
+
+}  // namespace
+
+CZModem::Outcome CZModem::SendFileData(int32_t position) {
+  // A receiver that has more than the whole file has another file.
+  if (position < 0 || position > m_outgoing.status.size || !m_outgoing.stream->Seek(position)) return Outcome::kFailed;
+  m_outgoing.position = m_outgoing.highestPosition = position;
+  m_outgoing.lastSyncPosition = position - 1;
+  Trace("Sending file data");
+  ShowStatus("");
+
+  int answer = ZRPOS;
+  while (answer == ZACK || answer == ZRPOS) {
+    answer = SendDataFrame();
+    // Only the receiver's latest word counts.
+    while (answer == ZACK || answer == ZRPOS) {
+      const std::optional<int> later = TakeInterruption(kXoffPauseBetweenFrames);
+      if (!later) break;
+      answer = *later;
+    }
+  }
+  if (answer == ZSKIP) return Outcome::kSkipped;
+  // Before ZEOF, ZRINIT comes from a receiver that has started over and lacks the rest.
+  return answer == ZRINIT && m_outgoing.wasEndSent ? Outcome::kDone : Outcome::kFailed;
+}
+
+// Returns the receiver's answer, which ended the frame.
+int CZModem::SendDataFrame() {
+  Trace("Sending file data at %d", m_outgoing.position);
+  SendBinaryHeader(ZDATA, SetHeaderPosition(m_outgoing.position));
+  int allowance = static_cast<int>(m_receiverBufferLength);
+  m_strayBytes = 0;
+  do {
+    if (IsAborted() || !zfilbuf()) return kLineError;
+    const FrameEnd end = ChooseFrameEnd(allowance);
+    SendDataSubpacket(m_data, end);
+    m_outgoing.position += static_cast<int32_t>(m_data.size());
+    m_outgoing.highestPosition = std::max(m_outgoing.highestPosition, m_outgoing.position);
+    xfSetProgress(m_transfer, m_outgoing.position, static_cast<int>(m_data.size()));
+    if (end == ZCRCW) return getinsync(false);
+
+    while (const std::optional<int> answer = TakeInterruption(kXoffPauseInFrame)) {
+      if (*answer == ZACK) continue;
+      SendDataSubpacket("", ZCRCE);
+      return *answer;
+    }
+  } while (!m_outgoing.isEndSeen);
+  return SendEndOfData();
+}
+
+bool CZModem::zfilbuf() {
+  if (!ReadSendFile(m_blockLength)) return false;
+  m_outgoing.isEndSeen = m_data.size() < m_blockLength;
+  if (m_outgoing.isEndSeen) {
+    Trace("zfilbuf: n=%d vpos=%lu Eofseen=%d", static_cast<int>(m_data.size()), AsHex(m_outgoing.position), 1);
+  }
+  return true;
+}
+
+FrameEnd CZModem::ChooseFrameEnd(int& allowance) {
+  if (m_outgoing.isEndSeen) return ZCRCE;
+  if (++m_subpacketCount == kSubpacketsPerAcknowledgement) {
+    m_subpacketCount = 0;
+    return ZCRCW;
+  }
+  if (m_strayBytes >= kSuspectStrayBytes || m_outgoing.position == m_outgoing.lastSyncPosition) return ZCRCW;
+  if (m_receiverBufferLength == 0) return ZCRCG;
+  allowance -= static_cast<int>(m_data.size());
+  return allowance > 0 ? ZCRCG : ZCRCW;
+}
+
+// Goes through what the receiver has sent unasked, up to the first header.
+std::optional<int> CZModem::TakeInterruption(int pauseAfterXoff) {
+  while (InputPending()) {
+    const int byte = PeekByte(kWaitForWaitingByte);
+    if (byte == CAN || byte == ZPAD) return getinsync(true);
+    ReadByte(0);
+    if ((byte & ~kParityBit) == XOFF) ReadByte(pauseAfterXoff);
+    ++m_strayBytes;
+  }
+  return {};
+}
+
+int CZModem::SendEndOfData() {
+  m_outgoing.wasEndSent = true;
+  int answer = ZACK;
+  while (answer == ZACK) {
+    SendBinaryHeader(ZEOF, SetHeaderPosition(m_outgoing.position));
+    answer = getinsync(false);
+  }
+  return answer;
+}
+
+// ZRINIT, ZACK, ZSKIP, kLineError, or ZRPOS with the file moved there.
+int CZModem::getinsync(bool takesAnyAck) {
+  ShowStatus("Resynchronizing...");
+  for (;;) {
+    Trace("Synchronizing");
+    if (IsAborted()) return kLineError;
+    switch (const int type = ReceiveHeader()) {
+      case kTimedOut:
+      case kPortClosed:
+      case ZABORT:
+      case ZFIN:
+      case ZCAN:
+        return kLineError;
+      case ZRINIT:
+      case ZSKIP:
+        return type;
+      case ZACK:
+        if (takesAnyAck || GetHeaderPosition() == m_outgoing.position) return ZACK;
+        break;
+      case ZRPOS:
+        if (!Reposition(GetHeaderPosition())) return kLineError;
+        return ZRPOS;
+      default:
+        SendBinaryHeader(ZNAK);
+    }
+  }
+}
+
+bool CZModem::Reposition(int32_t position) {
+  OutgoingFile& file = m_outgoing;
+  const bool isAhead = position > file.position;
+  Trace(isAhead ? "getinsync: Rxpos=%lx bytcnt=%lx Maxbytcnt=%lx" : "getinsync: Rxpos=%lx <= bytcnt=%lx Maxbytcnt=%lx",
+        AsHex(position), AsHex(file.position), AsHex(file.highestPosition));
+  if (isAhead) return true;
+  if (position < 0 || !file.stream->Seek(position)) {
+    Trace("Bad Seek to %ld", long{position});
+    return false;
+  }
+
+  file.isEndSeen = false;
+  file.repeatCount = position == file.lastSyncPosition ? file.repeatCount + 1 : 0;
+  file.position = file.lastSyncPosition = position;
+  if (file.repeatCount > kMostRepeats) {
+    Trace("Can't send block");
+    return false;
+  }
+  // Shorter blocks stand a better chance on a bad line.
+  if (file.repeatCount > kRepeatsAtFullLength && m_blockLength > kSmallestBlock) m_blockLength /= 2;
+  return true;
+}
