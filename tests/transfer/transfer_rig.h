@@ -1,0 +1,130 @@
+// A comm object with an open port, and one of the independent programs at the far end of its cable.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+#include <vector>
+
+#include "platform/format.h"
+#include "rig/comm_host.h"
+#include "rig/test_files.h"
+
+// Each command is followed by file names; that of a receiver only where the protocol carries none.
+struct Peer {
+  const char* name;
+  int protocol;
+  const char* sender;
+  const char* receiver;
+
+  bool CarriesNames() const { return protocol >= PW_PROTOCOL_YMODEM; }
+  Cable::Line Line() const { return protocol == PW_PROTOCOL_KERMIT ? Cable::Line::kTerminal : Cable::Line::kSocket; }
+};
+
+inline constexpr Peer kXModemPeer{"XModem", PW_PROTOCOL_XMODEM, "sx -b", "rx -b"};
+inline constexpr Peer kXModemCrcPeer{"XModemCrc", PW_PROTOCOL_XMODEM_CRC, "sx -b", "rx -b -c"};
+inline constexpr Peer kXModem1KPeer{"XModem1K", PW_PROTOCOL_XMODEM_1K, "sx -b -k", "rx -b -c"};
+inline constexpr Peer kYModemPeer{"YModem", PW_PROTOCOL_YMODEM, "sb -b -k", "rb -b"};
+// No receiver of lrzsz asks for streaming, but it keeps up with a sender that does not wait.
+inline constexpr Peer kYModemGPeer{"YModemG", PW_PROTOCOL_YMODEM_G, "sb -b -k", "rb -b"};
+inline constexpr Peer kZModemPeer{"ZModem", PW_PROTOCOL_ZMODEM, "sz -b", "rz -b"};
+inline constexpr Peer kGKermitPeer{"GKermit", PW_PROTOCOL_KERMIT, "gkermit -qXSiP -e 94 -s", "gkermit -qXSiP -e 94 -r"};
+inline constexpr Peer kCKermitPeer{"CKermit", PW_PROTOCOL_KERMIT, "kermit -Y -q -i -P -s", "kermit -Y -q -i -P -r"};
+
+inline void PrintTo(const Peer& peer, std::ostream* out) { *out << peer.name; }
+
+struct NamedFile {
+  std::string name;
+  std::string contents;
+};
+
+class TransferRig {
+ public:
+  explicit TransferRig(int baudRate = 0) : cable(baudRate) {
+    EXPECT_TRUE(OpenPort(comm, cable.PortName()));
+    SetXferPath(comm, local.Path().c_str());
+    host.onEvent = [this](int event) {
+      if (event != PW_EVENT_TRANSFER) return;
+      statuses.push_back(GetTransferStatus(comm));
+      if (onStatus) onStatus(statuses.back());
+    };
+  }
+
+  // In the remote folder.
+  void RunPeer(const Peer& peer, const std::string& command) {
+    SetProtocol(comm, peer.protocol);
+    cable.RunPeer(Format("cd %s && exec %s", remote.LinuxPath().c_str(), command.c_str()), peer.Line());
+  }
+
+  void StartUpload(const Peer& peer, const std::vector<NamedFile>& files, const std::string& options = "") {
+    for (const NamedFile& file : files) WriteWholeFile(local.Path(file.name), file.contents);
+    RunPeer(peer, Format("%s %s %s", peer.receiver, options.c_str(), peer.CarriesNames() ? "" : files[0].name.c_str()));
+    for (const NamedFile& file : files) EXPECT_TRUE(Upload(comm, file.name.c_str())) << file.name;
+  }
+
+  void StartSender(const Peer& peer, const std::vector<NamedFile>& files, const std::string& options = "") {
+    std::string command = peer.sender + (" " + options);
+    for (const NamedFile& file : files) {
+      WriteWholeFile(remote.Path(file.name), file.contents);
+      command += " " + file.name;
+    }
+    RunPeer(peer, command);
+  }
+
+  void StartDownload(const Peer& peer, const std::vector<NamedFile>& files, const std::string& options = "") {
+    StartSender(peer, files, options);
+    EXPECT_TRUE(Download(comm, peer.CarriesNames() ? "" : files[0].name.c_str()));
+  }
+
+  // The status at the end, or the present one when the transfer does not end in time.
+  int AwaitEnd() const {
+    std::ignore = WaitUntil([this] { return GetTransferStatus(comm) <= PW_TRANSFER_SUCCESS; }, 4 * kPatience);
+    return GetTransferStatus(comm);
+  }
+
+  // These run a whole transfer, and expect both sides to be content and the files to be the same.
+  void ExpectUpload(const Peer& peer, const std::vector<NamedFile>& files) {
+    StartUpload(peer, files);
+    ExpectArrival(peer, files, remote);
+  }
+
+  void ExpectDownload(const Peer& peer, const std::vector<NamedFile>& files) {
+    StartDownload(peer, files);
+    ExpectArrival(peer, files, local);
+  }
+
+  void ExpectArrival(const Peer& peer, const std::vector<NamedFile>& files, const TempFolder& folder) {
+    ASSERT_EQ(AwaitEnd(), PW_TRANSFER_SUCCESS);
+    EXPECT_EQ(cable.WaitForPeer(), 0);
+    for (NamedFile file : files) {
+      constexpr size_t kBlock = 128;
+      const std::string arrived = ReadWholeFile(folder.Path(file.name));
+      // XModem cannot tell a file's length, and fills its last block.
+      const bool isFilled =
+          !peer.CarriesNames() && arrived.size() % kBlock == 0 && arrived.size() - file.contents.size() < 8 * kBlock;
+      if (isFilled) file.contents.resize(arrived.size(), '\x1A');
+      EXPECT_TRUE(FileExists(folder.Path(file.name))) << file.name;
+      EXPECT_TRUE(arrived == file.contents) << file.name << ": " << arrived.size() << " of " << file.contents.size();
+    }
+  }
+
+  void ExpectUsablePort() {
+    cable.KillPeer();
+    cable.SetDead(false);
+    ASSERT_TRUE(OutputText(comm, "still there"));
+    EXPECT_TRUE(cable.ReceiveThrough("still there").ends_with("still there"));
+    cable.Send("so am I");
+    std::string received;
+    EXPECT_TRUE(WaitUntil([&] { return (received += TakeInput(comm)).ends_with("so am I"); }));
+  }
+
+  std::vector<int> statuses;  // one for each transfer event
+  std::function<void(int status)> onStatus;
+  TempFolder local;
+  TempFolder remote;
+  Cable cable;
+  HostWindow host;
+  HWND comm = CreateCommObject(host.Get());
+};
+
+class TransferTest : public testing::Test, public TransferRig {};
