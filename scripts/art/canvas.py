@@ -81,9 +81,21 @@ def _mask(canvas):
     )
 
 
+def _save_bitmap_file(name, head, pixels):
+    start = 14 + len(head)
+    (PICTURES / name).write_bytes(struct.pack("<2sI4xI", b"BM", start + len(pixels), start) + head + pixels)
+
+
 def save_bitmap(name, canvas):
-    body = _header(canvas.width, canvas.height, 24) + _pixels(canvas, 3)
-    (PICTURES / name).write_bytes(struct.pack("<2sI4xI", b"BM", 14 + len(body), 54) + body)
+    _save_bitmap_file(name, _header(canvas.width, canvas.height, 24), _pixels(canvas, 3))
+
+
+def save_bitmap_16(name, canvas, palette):
+    """With four bits for each pixel. The palette has all the canvas's colours, and its width is even."""
+    table = b"".join(bytes((b, g, r, 0)) for r, g, b in palette).ljust(64, b"\0")
+    rows = [[palette.index(pixel[:3]) for pixel in row] for row in canvas.rows[::-1]]
+    pixels = b"".join(_padded([left << 4 | right for left, right in zip(row[::2], row[1::2])]) for row in rows)
+    _save_bitmap_file(name, _header(canvas.width, canvas.height, 4) + table, pixels)
 
 
 def save_icon(name, canvas, hot_spot=None):
