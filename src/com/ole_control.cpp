@@ -96,6 +96,7 @@ STDMETHODIMP OleControl::SetExtent(DWORD aspect, SIZEL* extent) {
   if (aspect != DVASPECT_CONTENT) return DV_E_DVASPECT;
   if (!extent) return E_POINTER;
   if (extent->cx == m_extent.cx && extent->cy == m_extent.cy) return S_OK;
+  if (m_sizesItself) return E_FAIL;
   m_extent = *extent;
   m_isDirty = true;
   FireViewChange();

@@ -194,6 +194,8 @@ class OleControl : public IOleObject,
   // Has the control drawn anew, by the container when it has no window.
   void FireViewChange();
   bool AreEventsFrozen() const { return m_freezeCount > 0; }
+  // While it is set, the container cannot change the control's extent.
+  void SetSizesItself(bool sizesItself) { m_sizesItself = sizesItself; }
 
   bool IsInPlaceActive() const { return static_cast<bool>(m_inPlaceSite); }
   // Does nothing when the control is UI-active already.
@@ -228,6 +230,7 @@ class OleControl : public IOleObject,
   SIZEL m_extent{5080, 5080};  // in hundredths of a millimetre: two inches
   int m_freezeCount = 0;
   bool m_isDirty = false;
+  bool m_sizesItself = false;
   bool m_isUIActive = false;
 
   ComPtr<IOleClientSite> m_site;

@@ -2,7 +2,10 @@
 #include "com/class_object.h"
 #include "com/registrar.h"
 #include "com/type_library.h"
+#include "control/collections.h"
+#include "control/kel_comm_ctl.h"
 #include "control/pages/pages.h"
+#include "control/script_extension.h"
 #include "portwright.h"
 #include "portwright_control.h"
 #include "resources/registry_ids.h"
@@ -10,10 +13,14 @@
 namespace {
 
 const ObjectMapEntry kObjectMap[] = {
+    {CLSID_KelComm, IDR_CONTROL, NewObject<CKelCommCtl>},
     {CLSID_PropCommunications, IDR_COMMUNICATIONS_PAGE, NewObject<CPropCommunications>},
     {CLSID_PropTracely, IDR_TRACELY_PAGE, NewObject<CPropTracely>},
     {CLSID_PropTerminal, IDR_TERMINAL_PAGE, NewObject<CPropTerminal>},
     {CLSID_PropAbout, IDR_ABOUT_PAGE, NewObject<CPropAbout>},
+    {CLSID_ScriptExtension, IDR_SCRIPT_EXTENSION, NewObject<CScriptExtension>},
+    {CLSID_TapiLocation, IDR_TAPI_LOCATION, NewObject<CTapiLocation>},
+    {CLSID_CommPort, IDR_COMM_PORT, NewObject<CCommPort>},
 };
 
 void RunRegistrationScripts(Registration mode) {

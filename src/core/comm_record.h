@@ -76,6 +76,7 @@ struct CommIoOptions {
   int CommEcho = 0;
   bool sevenBit = false;
   GivenBackInput givenBack;
+  std::atomic<int> secretReaders = 0;  // see SecretInput
   COutputQueue outputQueue{16384};
   std::shared_ptr<OverlappedIo> directWrite;  // shared with a ComOutput that waits for it
 };

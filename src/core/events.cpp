@@ -94,10 +94,13 @@ void OnCommTimer(tagCOMCTL& comm) {
   const QueueCounts counts = GetCommQueueCounts(comm);
   if (std::exchange(events.lastInCount, counts.in) != counts.in) ++events.inputChanges;
 
+  const bool isInputOpen = comm.io.secretReaders == 0;
   if (ReceivesAutomatically(events.AutoProcess)) {
-    ReceivePump(comm);
+    if (isInputOpen) ReceivePump(comm);
   } else {
-    if (events.RThreshold != 0 && counts.in >= events.RThreshold) RaiseThresholdEvent(comm, PW_EVENT_RECEIVE);
+    if (isInputOpen && events.RThreshold != 0 && counts.in >= events.RThreshold) {
+      RaiseThresholdEvent(comm, PW_EVENT_RECEIVE);
+    }
     if (events.SThreshold != 0 && counts.out <= events.SThreshold) RaiseThresholdEvent(comm, PW_EVENT_SEND);
   }
   CheckModemStatusChange(comm);

@@ -35,7 +35,7 @@ bool EchoAndQueue(tagCOMCTL& comm, std::string_view data) {
 }
 
 void EchoInput(tagCOMCTL& comm, std::string_view data) {
-  if (data.empty()) return;
+  if (data.empty() || comm.io.secretReaders) return;
   if (comm.io.InputEcho) TerminalWrite(comm, data);
   if (comm.io.CommEcho && comm.IsPortOpen()) QueueOutput(comm, data);
 }

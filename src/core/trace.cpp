@@ -27,7 +27,7 @@ bool StoreSwitch(HWND window, std::atomic<int> CommTracelyFlags::*flag, int on) 
 }  // namespace
 
 void TraceRead(const tagCOMCTL& comm, std::string_view data) {
-  if (comm.tracely.TracelyInput) TraceBytes(comm, "reads", data);
+  if (comm.tracely.TracelyInput && !comm.io.secretReaders) TraceBytes(comm, "reads", data);
 }
 
 void TraceWritten(const tagCOMCTL& comm, std::string_view data) {
