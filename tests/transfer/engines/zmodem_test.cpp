@@ -1,0 +1,367 @@
+// ZModem against a far side that follows a script.
+
+// Windows' headers, which every test sees, keep a macro of this name from their 16-bit days.
+#undef GetFreeSpace
+#include "transfer/xyzmodem/zmodem.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "rig/test_files.h"
+#include "transfer/memory_transfer.h"
+#include "transfer/xyzmodem_wire.h"
+
+using namespace std::string_literals;
+using testing::Contains;
+using testing::ElementsAre;
+using testing::EndsWith;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::Not;
+using testing::StartsWith;
+
+namespace {
+
+using Replies = std::deque<std::string>;
+
+class ZModemSession {
+ public:
+  // The script is followed by the far side's goodbye.
+  bool Receive(Replies replies, const ZModemOptions& options = {}) {
+    transfer.replies = std::move(replies);
+    transfer.replies.insert(transfer.replies.end(), {HexHeader(ZFIN), "OOprompt"});
+    transfer.record.direction = kDownload;
+    return CZModem(transfer.record, options).ZModemReceive(kProtocolZModem) == 0 && !transfer.record.hasError;
+  }
+
+  bool Send(Replies replies, int protocol = kProtocolZModem, const ZModemOptions& options = {}) {
+    transfer.replies = std::move(replies);
+    transfer.replies.push_back(HexHeader(ZFIN) + "prompt");
+    transfer.record.direction = kUpload;
+    return CZModem(transfer.record, options).ZModemSend(protocol) == 0;
+  }
+
+  std::string Sent() const { return FrameReader(transfer.sent).words; }
+  std::string& File(const std::string& name = "a") { return transfer.files.contents["in\\" + name]; }
+
+  MemoryTransfer transfer;
+};
+
+std::string Times(int count, const std::string& text) { return count > 0 ? text + Times(count - 1, text) : ""; }
+
+// ---- Receiving ----
+
+TEST(ZModemReceive, AnswersEachFrameEndAndLeavesWhatFollowsTheGoodbye) {
+  for (const Check check : {Check::kCrc16, Check::kCrc32}) {
+    ZModemSession session;
+    const std::string longest = RandomBytes(1025);
+    ASSERT_TRUE(session.Receive({
+        Offer("a", "1028 1750 100644 0 1 1028"),
+        BinaryHeader(ZDATA, 0, check) + Subpacket("1", ZCRCG, check) + Subpacket("2", ZCRCQ, check) +
+            Subpacket("3", ZCRCW, check),
+        "garbage" + BinaryHeader(ZEOF, 2) + LastData(longest, 3),
+    }));
+    const std::string ready =
+        "**\x18"
+        "B0100000023be50\r\x8A\x11";
+    EXPECT_EQ(session.transfer.sent,
+              ready + HexHeader(ZRPOS) + HexHeader(ZACK, 2) + Byte(XON) + HexHeader(ZACK, 3) + ready + HexHeader(ZFIN));
+    EXPECT_EQ(session.File(), "123" + longest);
+    EXPECT_EQ(session.transfer.files.times["in\\a"], 01750);
+    EXPECT_EQ(session.transfer.Unread(), "prompt");
+    EXPECT_THAT(
+        session.transfer.log,
+        testing::IsSupersetOf({"Sending hex header: 4 ZRINIT 23000000", "Receiving data... 1 bytes, now at 2 (Q)",
+                               "Get header:: FrameIndex=A Length=4 Type=ZEOF Position=2", "Goodbye complete"}));
+  }
+}
+
+TEST(ZModemReceive, DecodesEveryEscapeAndDropsFlowControl) {
+  ZModemSession session;
+  const std::string data = "\x7F\xFF\x0C\x18\r";
+  const std::string line = "\x18l\x11\x18m\x93\x18\x13L\x18X\r\x18h" + Escaped(CheckOf(data + "h", Check::kCrc16));
+  ASSERT_TRUE(session.Receive({Offer("a"), LongHeader(ZDATA, "") + line + BinaryHeader(ZEOF, 5)}));
+  EXPECT_EQ(session.File(), data);
+}
+
+TEST(ZModemReceive, AsksAgainAfterEachKindOfDamageTwentyTimes) {
+  const std::string frame = BinaryHeader(ZDATA, 1);
+  const std::pair<std::string, const char*> cases[] = {
+      {frame + "X" + Subpacket("x", ZCRCE), "Persistent CRC or other ERROR"},
+      {frame + Subpacket(std::string(1026, 'x'), ZCRCE), "Persistent CRC or other ERROR"},
+      {frame + "x\x18i\x18i", "Persistent CRC or other ERROR"},
+      {frame + "x\x18!", "Persistent CRC or other ERROR"},
+      {"**\x18"
+       "B0B01000000",
+       "Persistent CRC or other ERROR"},
+      {BinaryHeader(ZDATA, 7), "Data has bad addr"},
+      {HexHeader(ZNAK), "Receive file got ZNAK"},
+      {HexHeader(ZCHALLENGE), "ReceiveFile: Wrong header 14"},
+  };
+  const std::string start = BinaryHeader(ZDATA) + Subpacket("1", ZCRCE);
+  for (const auto& [damaged, endMessage] : cases) {
+    ZModemSession survivor, loser;
+    // A good subpacket makes up for all that went before.
+    ASSERT_TRUE(survivor.Receive({Offer("a"), Times(20, HexHeader(ZNAK)), start, Times(20, damaged), LastData("2", 1)}))
+        << endMessage;
+    EXPECT_EQ(survivor.File(), "12");
+    EXPECT_THAT(survivor.Sent(), EndsWith("ZRPOS:0" + Times(20, " ZRPOS:1") + " ZRINIT ZFIN"));
+    EXPECT_FALSE(loser.Receive({Offer("a"), start, Times(21, damaged), LastData("2", 1)})) << endMessage;
+    EXPECT_THAT(loser.transfer.log, Contains(endMessage));
+  }
+}
+
+TEST(ZModemReceive, AnswersTheSendersRequestsAndInterruptsAsItWasTold) {
+  ZModemSession session;
+  ASSERT_TRUE(session.Receive({HexHeader(ZSINIT, Flags(ESCCTL)) + Subpacket("s\xDDt\xDEop\0rest"s, ZCRCW),
+                               HexHeader(ZFREECNT), BinaryHeader(ZFILE) + "X" + Subpacket("a", ZCRCW), Offer("a"),
+                               Offer("a"), BinaryHeader(ZDATA, 9),
+                               BinaryHeader(ZDATA) + "\x01" + Subpacket("1", ZCRCE) + BinaryHeader(ZEOF, 1)}));
+  EXPECT_EQ(session.Sent(), "ZRINIT ZACK:1 ZACK:2147483647 ZNAK ZRPOS:0 ZRPOS:0 ZRPOS:0 ZRINIT ZFIN");
+  EXPECT_THAT(session.transfer.sent, HasSubstr("stop" + HexHeader(ZRPOS) + HexHeader(ZRINIT, Flags(0x63))));
+  EXPECT_EQ(session.transfer.now, 300U + 1000U);
+  EXPECT_EQ(session.File(), "1");
+}
+
+TEST(ZModemReceive, FailsWithoutReportingTheFileDone) {
+  const struct {
+    const char* what;
+    Replies replies;
+    std::function<void(MemoryFiles&)> spoil = [](MemoryFiles&) {};
+  } cases[] = {
+      {"command", {BinaryHeader(ZCOMMAND) + Subpacket("format c:", ZCRCW)}},
+      {"cancel for a header", {Offer("a"), std::string(5, CAN), LastData("1")}},
+      {"cancel in the data", {Offer("a"), BinaryHeader(ZDATA) + "x" + std::string(5, CAN), LastData("1")}},
+      {"full disk", {Offer("a"), LastData("12")}, [](MemoryFiles& files) { files.roomPerFile = 1; }},
+      {"failed close", {Offer("a"), LastData("12")}, [](MemoryFiles& files) { files.failsToClose = true; }},
+  };
+  for (const auto& [what, replies, spoil] : cases) {
+    ZModemSession session;
+    spoil(session.transfer.files);
+    EXPECT_FALSE(session.Receive(replies, {})) << what;
+    EXPECT_THAT(session.Sent(), testing::AnyOf("ZRINIT cancel cancel", "ZRINIT ZRPOS:0 cancel cancel")) << what;
+    EXPECT_EQ(session.transfer.filesDone, 0) << what;
+    EXPECT_EQ(session.transfer.files.openFiles, 0) << what;
+  }
+}
+
+TEST(ZModemReceive, RefusesAFileThatCannotBeStoredAndTakesTheNext) {
+  for (const std::string& offer : {Offer("folder"), Offer("huge", "4294967297"), Offer(std::string(1000, 'n'))}) {
+    ZModemSession session;
+    session.transfer.files.folders = {"in\\folder"};
+    EXPECT_FALSE(session.Receive({offer, offer, Offer("a"), LastData("1")}));
+    EXPECT_EQ(session.Sent(), "ZRINIT ZFERR ZSKIP ZRPOS:0 ZRINIT ZFIN");
+    EXPECT_THAT(session.transfer.files.contents, ElementsAre(testing::Pair("in\\a", "1")));
+    EXPECT_EQ(session.transfer.filesSkipped, 1);
+  }
+}
+
+TEST(ZModemReceive, MakesUpAMissingNameAndMarksAFileThatTheSenderGivesUp) {
+  ZModemSession session;
+  ASSERT_TRUE(session.Receive({Offer("", "9 1750"), BinaryHeader(ZDATA) + Subpacket("1", ZCRCE) + HexHeader(ZSKIP)}));
+  EXPECT_EQ(session.File("UNTITLED.000"), "1");
+  EXPECT_EQ(session.transfer.files.times["in\\UNTITLED.000"], 1);
+  EXPECT_EQ(session.transfer.filesSkipped, 1);
+  EXPECT_EQ(session.transfer.filesDone, 0);
+}
+
+TEST(ZModemReceive, ResumesWhenEitherSideAsksUnlessTheFileIsAnother) {
+  const struct {
+    bool resumes;
+    int conversion;
+    size_t size;
+    size_t position;
+  } cases[] = {{true, ZCBIN, 10'100, 9728}, {false, ZCRESUM, 10'100, 9728}, {false, 0, 50, 0}, {true, 0, 9800, 0}};
+  for (const auto& [resumes, conversion, size, position] : cases) {
+    ZModemSession session;
+    session.transfer.resumes = resumes;
+    session.File() = std::string(10'000, 'o');
+    const std::string rest(std::min<size_t>(size - position, 1000), 'n');
+    ASSERT_TRUE(session.Receive({Offer("a", std::to_string(size), Flags(conversion)), LastData(rest, position)}));
+    EXPECT_EQ(session.Sent(), "ZRINIT ZRPOS:" + std::to_string(position) + " ZRINIT ZFIN");
+    EXPECT_TRUE(session.File() == std::string(position, 'o') + rest) << size;
+  }
+}
+
+TEST(ZModemReceive, TheSendersOptionsCountOnlyWhereOursLeaveRoom) {
+  const std::string data = "a\r\nb\x1Az";
+  const struct {
+    uint32_t flags;
+    const char* fields;
+    std::string result;
+  } cases[] = {
+      {Flags(0, ZMPROT), "6 200", "old"},        {Flags(0, ZMDIFF), "6 200", "old"},
+      {Flags(0, ZMAPND), "6", "old" + data},     {Flags(ZCBIN, ZMAPND), "6", data},
+      {Flags(0, ZMNEW), "6 101", "old"},         {Flags(0, ZMNEW), "6 102", data},
+      {Flags(0, ZMNEWL), "3 101", "old"},        {Flags(0, ZMNEWL), "6 1", data},
+      {Flags(ZCNL, ZMCLOB), "6", "a\nb"},        {Flags(ZCNL, ZMCLOB), "6 0 100644", data},
+      {Flags(0, ZMCLOB | ZMSKNOLOC), "6", data},
+  };
+  for (const auto& [flags, fields, result] : cases) {
+    ZModemSession yielding, usual;
+    for (ZModemSession* session : {&yielding, &usual}) {
+      session->File() = "old";
+      session->transfer.files.times["in\\a"] = 0100;
+    }
+    const Replies script = {Offer("a", fields, flags), result == "old" ? "" : LastData(data),
+                            Offer("b", "", Flags(0, ZMSKNOLOC))};
+    EXPECT_TRUE(yielding.Receive(script, {.binaryOverride = false, .management = kNoManagement}));
+    EXPECT_EQ(yielding.File(), result) << std::hex << flags << " " << fields;
+    EXPECT_THAT(yielding.Sent(), EndsWith("ZSKIP ZFIN"));
+    EXPECT_TRUE(usual.Receive({Offer("a", fields, flags), LastData(data)}));
+    EXPECT_EQ(usual.File(), data) << std::hex << flags << " " << fields;
+  }
+}
+
+// ---- Sending ----
+
+const std::string kReady = HexHeader(ZRINIT, Flags(CANFDX | CANOVIO | CANFC32));
+
+TEST(ZModemSend, WaitsAfterEveryFourthSubpacketAndLeavesWhatFollowsTheGoodbye) {
+  ZModemSession session;
+  const std::string data = RandomBytes(6 * 1024);
+  session.transfer.AddFile("out\\a", data);
+  session.transfer.resumes = true;
+  ASSERT_TRUE(session.Send({kReady + kReady, HexHeader(ZRPOS), HexHeader(ZACK, 1), HexHeader(ZACK, 4096),
+                            HexHeader(ZACK, 6144), HexHeader(ZCHALLENGE), kReady}));
+  EXPECT_EQ(session.Sent(),
+            "ZRQINIT ZFILE W ZDATA:0 1024G 1024G 1024G 1024W ZDATA:4096 1024G 1024G 0E ZEOF:6144 ZEOF:6144 ZNAK ZFIN");
+  EXPECT_THAT(session.transfer.sent, HasSubstr("*\x18"
+                                               "A\x04\x00\x00\x04\x03"s));
+  EXPECT_THAT(session.transfer.sent, EndsWith(HexHeader(ZFIN) + "OO"));
+  EXPECT_EQ(FrameReader(session.transfer.sent).subpackets.at(0),
+            "a\0"
+            "6144 0 100666 3\0"s);
+  EXPECT_EQ(session.transfer.Unread(), "prompt");
+}
+
+TEST(ZModemSend, GoesBackWhenInterruptedAndGrowsWaryOfStrayBytes) {
+  const std::pair<std::string, const char*> cases[] = {
+      {HexHeader(ZRPOS, 100), "ZDATA:0 1024G 0E ZDATA:100 1024W"},
+      {BinaryHeader(ZRPOS, 2000), "ZDATA:0 1024G 0E ZDATA:1024 1024G"},
+      {HexHeader(ZACK, 5), "ZDATA:0 1024G 1024G 1024G"},
+      {"????", "ZDATA:0 1024G 1024W"},
+  };
+  for (const auto& [interruption, frames] : cases) {
+    ZModemSession session;
+    session.transfer.AddFile("a", std::string(9000, 'x'));
+    session.Send({HexHeader(ZRPOS) + interruption});
+    EXPECT_THAT(session.Sent(), StartsWith("ZRQINIT ZFILE W "s + frames));
+  }
+}
+
+TEST(ZModemSend, ShortensItsBlocksAndThenGivesUpAtAPositionThatNeverPasses) {
+  ZModemSession session;
+  session.transfer.AddFile("a", std::string(9000, 'x'));
+  EXPECT_FALSE(session.Send(Replies(30, HexHeader(ZRPOS))));
+  std::vector<size_t> lengths;
+  for (const std::string& data : FrameReader(session.transfer.sent).subpackets) lengths.push_back(data.size());
+  lengths.erase(lengths.begin(), lengths.begin() + 1 + 4);
+  EXPECT_THAT(lengths, ElementsAre(1024, 1024, 1024, 1024, 1024, 512, 256, 128, 64, 32, 32, 32, 32));
+  EXPECT_THAT(session.transfer.log, Contains("Can't send block"));
+}
+
+TEST(ZModemSend, GivesTheCrcOfTheStartOfTheFile) {
+  ZModemSession session;
+  const std::string data = RandomBytes(5000);
+  session.transfer.AddFile("a", data);
+  ASSERT_TRUE(session.Send({HexHeader(ZCRC, 1000), HexHeader(ZCRC, 9000), HexHeader(ZRPOS, 4990), kReady}));
+  EXPECT_EQ(session.Sent(), "ZRQINIT ZFILE W ZCRC:" + std::to_string(BitwiseCrc32(data.substr(0, 1000))) +
+                                " ZCRC:" + std::to_string(BitwiseCrc32(data)) + " ZDATA:4990 10E ZEOF:5000 ZFIN");
+  EXPECT_EQ(FrameReader(session.transfer.sent).subpackets.back(), data.substr(4990));
+}
+
+TEST(ZModemSend, AFileThatTheReceiverDoesNotWantIsSkippedAndTheNextGoes) {
+  for (Replies replies :
+       {Replies{HexHeader(ZSKIP)}, Replies{HexHeader(ZNAK), HexHeader(ZFERR)},
+        Replies{HexHeader(ZRPOS), HexHeader(ZSKIP)}, Replies{HexHeader(ZRPOS, 8999), HexHeader(ZSKIP)}}) {
+    ZModemSession session;
+    session.transfer.AddFile("a", std::string(9000, 'x'));
+    session.transfer.AddFile("b", "1");
+    replies.insert(replies.end(), {HexHeader(ZRPOS), kReady});
+    EXPECT_TRUE(session.Send(replies));
+    EXPECT_THAT(session.Sent(), EndsWith("ZFILE W ZDATA:0 1E ZEOF:1 ZFIN"));
+    EXPECT_EQ(session.transfer.filesSkipped, 1);
+    EXPECT_EQ(session.transfer.filesDone, 1);
+  }
+}
+
+TEST(ZModemSend, FailsWithoutReportingTheFileDone) {
+  const std::pair<const char*, Replies> cases[] = {
+      {"receiver starts over", {HexHeader(ZRPOS), kReady}},
+      {"position beyond the file", {HexHeader(ZRPOS, 9001), kReady}},
+      {"negative position", {HexHeader(ZRPOS), HexHeader(ZRPOS, UINT32_MAX), kReady}},
+      {"unreadable part", {HexHeader(ZRPOS, 8500), kReady}},
+      {"abort", {HexHeader(ZABORT), HexHeader(ZSKIP)}},
+      {"cancel", {HexHeader(ZRPOS) + kCancel, HexHeader(ZSKIP)}},
+      {"ten offers", {Times(10, HexHeader(ZNAK)), HexHeader(ZSKIP)}},
+  };
+  for (const auto& [what, replies] : cases) {
+    ZModemSession session;
+    session.transfer.AddFile("a", std::string(9000, 'x'));
+    session.transfer.files.readablePerFile = what == "unreadable part"s ? 8600 : SIZE_MAX;
+    EXPECT_FALSE(session.Send(replies)) << what;
+    EXPECT_THAT(session.Sent(), testing::AllOf(EndsWith("cancel"), Not(HasSubstr("ZEOF")))) << what;
+    EXPECT_EQ(session.transfer.filesDone, 0) << what;
+  }
+}
+
+TEST(ZModemSend, YModemGoesOverToZModemOnTheReceiversTerms) {
+  ZModemSession session;
+  session.transfer.AddFile("a", std::string(300, 'x'));
+  ASSERT_TRUE(session.Send({HexHeader(ZCHALLENGE, 77), HexHeader(ZRINIT, Flags(CANFC32) | 256), HexHeader(ZRPOS),
+                            HexHeader(ZACK, 256), kReady},
+                           kProtocolYModem));
+  EXPECT_EQ(session.Sent(), "ZACK:77 ZFILE W ZDATA:0 256W ZDATA:256 44E ZEOF:300 ZFIN");
+  EXPECT_THAT(session.transfer.sent, Not(HasSubstr("*\x18"
+                                                   "C")));
+}
+
+TEST(ZModemSend, EscapesWhatTheReceiverAsksFor) {
+  const std::string always = "\x18X\x18Q\x18S\x18\xD1\x18\xD3";
+  const std::string mapOfReturnAndRubout = "\0\0\x10\0\0\0\0\0\0"s + "\0\x20\0\0\x01"s;
+  const std::pair<std::string, std::string> cases[] = {
+      {kReady, "\x10\r\x8D\x7F\xFF"},
+      {HexHeader(ZRINIT, Flags(ESCCTL)), "\x18P\x18M\x18\xCD\x7F\x18m"},
+      {"*" + LongHeader(ZRINIT, mapOfReturnAndRubout), "\x10\x18M\x18\xCD\x7F\x18m"},
+  };
+  for (const auto& [ready, line] : cases) {
+    ZModemSession session;
+    session.transfer.AddFile("a", "\x18\x11\x13\x91\x93\x10\r\x8D\x7F\xFF");
+    ASSERT_TRUE(session.Send({ready, HexHeader(ZRPOS), kReady}, kProtocolYModem));
+    EXPECT_THAT(session.transfer.sent, HasSubstr(always + line + "\x18h"));
+  }
+}
+
+TEST(ZModemSend, CanAnnounceItsOwnTermsAndAskForACommand) {
+  ZModemSession session;
+  session.transfer.AddFile("a", "1");
+  ASSERT_TRUE(session.Send({kReady, HexHeader(ZNAK), HexHeader(ZACK), HexHeader(ZRPOS), kReady}, kProtocolYModem,
+                           {.escapesAllControls = true, .wantsCrc32 = true, .ownAttention = "stop"}));
+  EXPECT_EQ(session.Sent(), "ZSINIT W ZSINIT W ZFILE W ZDATA:0 1E ZEOF:1 ZFIN");
+  EXPECT_THAT(session.transfer.sent, StartsWith(HexHeader(ZSINIT, Flags(ESCCTL)) + "stop"));
+  EXPECT_THAT(session.transfer.sent, HasSubstr(BinaryHeader(ZEOF, 1, Check::kCrc32)));
+
+  MemoryTransfer transfer;
+  transfer.replies = {kReady + HexHeader(ZCOMPL, 7), HexHeader(ZFIN)};
+  EXPECT_EQ(CZModem(transfer.record).SendRemoteCommand("date"), 7);
+  EXPECT_EQ(FrameReader(transfer.sent).words, "ZCOMMAND W ZFIN");
+}
+
+// ---- Both ----
+
+TEST(Abort, EndsEveryProtocolOnALineThatNeverFallsSilent) {
+  for (int protocol = kProtocolXModem; protocol <= kProtocolZModem; ++protocol) {
+    for (const TransferDirection direction : {kUpload, kDownload}) {
+      MemoryTransfer transfer;
+      transfer.AddFile("a", "1");
+      transfer.replies.assign(100, "chatter");
+      transfer.onSend = [&](std::string_view) { transfer.abort = true; };
+      if (direction == kUpload) transfer.input = "C";
+      EXPECT_FALSE(transfer.Run(protocol, direction));
+      EXPECT_THAT(transfer.replies, Not(IsEmpty())) << protocol;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,252 @@
+// XModem, YModem and ZModem against lrzsz, over the cable.
+#include <gmock/gmock.h>
+
+#include <numeric>
+
+#include "rig/fake_device.h"
+#include "transfer/transfer_rig.h"
+#include "transfer/xyzmodem_wire.h"
+
+using testing::Contains;
+using testing::HasSubstr;
+using testing::Not;
+
+namespace {
+
+std::string AllByteValues() {
+  std::string bytes(256, '\0');
+  std::iota(bytes.begin(), bytes.end(), '\0');
+  return bytes;
+}
+
+// Around the lengths of blocks and of ZModem's frames, and so long that the block number wraps.
+std::vector<NamedFile> AssortedFiles(size_t blockLength) {
+  std::vector<NamedFile> files = {{"values", AllByteValues() + std::string(10, CAN) +
+                                                 "\r@\r**\x18"
+                                                 "B00"}};
+  for (const size_t size : {size_t{0}, size_t{1}, blockLength - 1, blockLength, blockLength + 1, 257 * blockLength}) {
+    files.push_back({"size" + std::to_string(size), RandomBytes(size, size)});
+  }
+  return files;
+}
+
+struct Direction {
+  Peer peer;
+  bool isUpload;
+};
+
+void PrintTo(const Direction& direction, std::ostream* out) {
+  *out << direction.peer.name << (direction.isUpload ? "Upload" : "Download");
+}
+
+std::vector<Direction> BothWays(std::initializer_list<Peer> peers) {
+  std::vector<Direction> directions;
+  for (const Peer& peer : peers) {
+    directions.push_back({peer, false});
+    // lrzsz has no receiver for it.
+    if (peer.protocol != PW_PROTOCOL_YMODEM_G) directions.push_back({peer, true});
+  }
+  return directions;
+}
+
+class Lrzsz : public TransferTest, public testing::WithParamInterface<Direction> {
+ protected:
+  void Start(const std::vector<NamedFile>& files) {
+    GetParam().isUpload ? StartUpload(peer, files) : StartDownload(peer, files);
+  }
+
+  void ExpectTransfer(const std::vector<NamedFile>& files) {
+    Start(files);
+    ExpectArrival(peer, files, GetParam().isUpload ? remote : local);
+  }
+
+  // The action runs once some data has crossed. From then on the clock, if there is one, races.
+  void ExpectFailureAfter(const std::function<void()>& action, FakeClock* clock = nullptr) {
+    bool hasActed = false;
+    onStatus = [&](int status) {
+      if (status != PW_TRANSFER_TRANSFERRING || GetTransferBytesTransferred(comm) < 2048) return;
+      if (!std::exchange(hasActed, true)) action();
+    };
+    cable.SetBaudRate(460'800);
+    Start({{"a", RandomBytes(1'000'000)}});
+    EXPECT_TRUE(WaitUntil([&] {
+      if (hasActed && clock) clock->Advance(2000);
+      return GetTransferStatus(comm) <= PW_TRANSFER_SUCCESS;
+    }));
+    EXPECT_EQ(GetTransferStatus(comm), PW_TRANSFER_FAILED);
+    EXPECT_TRUE(hasActed);
+    EXPECT_THAT(statuses, Not(Contains(PW_TRANSFER_FILE_DONE)));
+    onStatus = nullptr;
+  }
+
+  const Peer& peer = GetParam().peer;
+};
+
+TEST_P(Lrzsz, FilesOfEverySizeArriveIntact) {
+  const std::vector<NamedFile> files = AssortedFiles(peer.protocol < PW_PROTOCOL_XMODEM_1K ? kShortBlock : kLongBlock);
+  if (peer.CarriesNames()) {
+    ExpectTransfer(files);
+  } else {
+    for (const NamedFile& file : files) ExpectTransfer({file});
+  }
+  EXPECT_EQ(std::ranges::count(statuses, PW_TRANSFER_FILE_DONE), std::ssize(files));
+}
+
+INSTANTIATE_TEST_SUITE_P(, Lrzsz,
+                         testing::ValuesIn(BothWays({kXModemPeer, kXModemCrcPeer, kXModem1KPeer, kYModemPeer,
+                                                     kYModemGPeer, kZModemPeer})),
+                         testing::PrintToStringParamName());
+
+class LrzszTrouble : public Lrzsz {};
+
+TEST_P(LrzszTrouble, NoiseIsOvercome) {
+  DeleteLog();
+  SetTracelyTransfer(comm, 1);
+  cable.SetNoise(10'000, 2);
+  ExpectTransfer({{"a", RandomBytes(30'000)}});
+  EXPECT_THAT(ReadLog(), testing::AnyOf(HasSubstr("Line noise detected"), HasSubstr("did not receive sector"),
+                                        HasSubstr("getinsync: Rxpos")));
+}
+
+TEST_P(LrzszTrouble, ThePeerCancels) {
+  ExpectFailureAfter([this] {
+    cable.KillPeer();
+    cable.Send(kCancel);
+  });
+  ExpectUsablePort();
+}
+
+TEST_P(LrzszTrouble, TheHostCancels) {
+  ExpectFailureAfter([this] { AbortTransfer(comm); });
+  EXPECT_GT(cable.WaitForPeer(), 0);
+  ExpectUsablePort();
+}
+
+TEST_P(LrzszTrouble, TheLineDies) {
+  FakeClock clock;
+  ExpectFailureAfter([&] { cable.SetDead(true); }, &clock);
+  ExpectUsablePort();
+}
+
+INSTANTIATE_TEST_SUITE_P(, LrzszTrouble, testing::ValuesIn(BothWays({kXModemCrcPeer, kYModemPeer, kZModemPeer})),
+                         testing::PrintToStringParamName());
+
+class LrzszBatch : public TransferTest {};
+
+TEST_F(LrzszBatch, ZModemResumesWhenEitherSideAsks) {
+  const std::string whole = RandomBytes(20'000), start(10'000, 'o');
+  // The start differs from the sender's, to show that it did not cross again.
+  const struct {
+    bool isUpload;
+    int resumeMethod;
+    const char* options;
+    size_t kept;
+  } cases[] = {{false, 1, "", 9728}, {false, 0, "-r", 9728}, {false, 0, "", 0}, {true, 1, "", 9216}, {true, 0, "", 0}};
+  for (const auto& [isUpload, resumeMethod, options, kept] : cases) {
+    const TempFolder& receiver = isUpload ? remote : local;
+    WriteWholeFile(receiver.Path("a"), start);
+    SetResumeMethod(comm, resumeMethod);
+    isUpload ? StartUpload(kZModemPeer, {{"a", whole}}) : StartDownload(kZModemPeer, {{"a", whole}}, options);
+    ExpectArrival(kZModemPeer, {{"a", start.substr(0, kept) + whole.substr(kept)}}, receiver);
+  }
+}
+
+TEST_F(LrzszBatch, ZModemReceivesWithTheSendersOtherHabits) {
+  const std::vector<NamedFile> files = {{"a", AllByteValues() + RandomBytes(9000)}};
+  for (const char* options : {"--escape", "--16-bit-crc", "--windowsize 2048", "--packetlen 64 --framelen 256"}) {
+    SCOPED_TRACE(options);
+    WriteWholeFile(local.Path("a"), "old");
+    StartDownload(kZModemPeer, files, options);
+    ExpectArrival(kZModemPeer, files, local);
+  }
+}
+
+TEST_F(LrzszBatch, YModemSendsToAZModemReceiver) {
+  const Peer peer{"", PW_PROTOCOL_YMODEM, "", "rz -b --escape"};
+  ExpectUpload(peer, {{"a", AllByteValues() + RandomBytes(9000)}, {"b", "second"}});
+}
+
+TEST_F(LrzszBatch, TimesAndSubFoldersAreKept) {
+  const auto timeOf = [](const std::string& path) { return RunShell("stat -c %Y " + path); };
+  RunShell("cd " + remote.LinuxPath() + " && mkdir -p y/deep z/deep && echo 1 | tee y/deep/a >z/deep/a");
+  RunShell("cd " + remote.LinuxPath() + " && touch -d @1000000000 y/deep/a z/deep/a");
+  for (const auto& [peer, name] : {std::pair(kYModemPeer, "y/deep/a"), {kZModemPeer, "z/deep/a"}}) {
+    RunPeer(peer, Format("%s --full-path %s", peer.sender, name));
+    ASSERT_TRUE(Download(comm, ""));
+    ExpectArrival(peer, {{name, "1\n"}}, local);
+    EXPECT_THAT(timeOf(local.LinuxPath(name)), testing::StartsWith("1000000000"));
+
+    RunShell("rm -f " + remote.LinuxPath("a"));
+    RunPeer(peer, peer.receiver);
+    ASSERT_TRUE(Upload(comm, name));
+    ExpectArrival(peer, {{"a", "1\n"}}, remote);
+    EXPECT_THAT(timeOf(remote.LinuxPath("a")), testing::StartsWith("1000000000"));
+  }
+}
+
+TEST_F(LrzszBatch, AFileThatTheReceiverProtectsIsSkipped) {
+  WriteWholeFile(remote.Path("a"), "old");
+  StartUpload(kZModemPeer, {{"a", "new"}, {"b", "second"}}, "--protect");
+  ExpectArrival(kZModemPeer, {{"a", "old"}, {"b", "second"}}, remote);
+  EXPECT_EQ(std::ranges::count(statuses, PW_TRANSFER_FILE_SKIPPED), 1);
+  EXPECT_EQ(std::ranges::count(statuses, PW_TRANSFER_FILE_DONE), 1);
+}
+
+TEST_F(LrzszBatch, AFileThatCannotBeCreatedFailsTheTransferButNotTheNextFile) {
+  RunShell("mkdir " + local.LinuxPath("a"));
+  StartDownload(kZModemPeer, {{"a", "first"}, {"b", "second"}});
+  EXPECT_EQ(AwaitEnd(), PW_TRANSFER_FAILED);
+  EXPECT_EQ(ReadWholeFile(local.Path("b")), "second");
+  EXPECT_EQ(std::ranges::count(statuses, PW_TRANSFER_FILE_SKIPPED), 1);
+}
+
+// ---- What lrzsz does not do ----
+
+class ScriptedPeer : public TransferTest {};
+
+TEST_F(ScriptedPeer, AReceiverAsksForYModemG) {
+  const std::string data = AllByteValues() + RandomBytes(40 * kLongBlock - 255);
+  std::string blocks;
+  for (size_t index = 0; index * kLongBlock < data.size(); ++index) {
+    blocks += Block(index + 1, data.substr(index * kLongBlock, kLongBlock));
+  }
+  WriteWholeFile(local.Path("a"), data);
+  WriteWholeFile(local.Path("empty"), "");
+  SetProtocol(comm, PW_PROTOCOL_YMODEM_G);
+  ASSERT_TRUE(Upload(comm, "a") && Upload(comm, "empty"));
+
+  const auto answerTo = [&](const std::string& request, size_t length) {
+    cable.Send(request);
+    return cable.Receive(length);
+  };
+  const std::string lastHeader = NameBlock("");
+  EXPECT_THAT(answerTo("G", lastHeader.size()), HasSubstr(std::string("a\0", 2) + "40961 "));
+  EXPECT_TRUE(answerTo("G", blocks.size() + 1) == blocks + kEot);
+  EXPECT_THAT(answerTo(kAck + "G", lastHeader.size()), HasSubstr(std::string("empty\0", 6) + "0 "));
+  EXPECT_EQ(answerTo("G", 1), kEot);
+  EXPECT_EQ(answerTo(kAck + "Gprompt", lastHeader.size()), lastHeader);
+  EXPECT_EQ(AwaitEnd(), PW_TRANSFER_SUCCESS);
+  std::string left;
+  EXPECT_TRUE(WaitUntil([&] { return (left += TakeInput(comm)) == "prompt"; })) << left;
+}
+
+TEST_F(ScriptedPeer, AHostileNameEndsTheTransferAndCreatesNothing) {
+  RunShell("mkdir " + local.LinuxPath("in"));
+  SetXferPath(comm, local.Path("in").c_str());
+  for (const int protocol : {PW_PROTOCOL_YMODEM, PW_PROTOCOL_ZMODEM}) {
+    SetProtocol(comm, protocol);
+    for (const std::string& name :
+         {std::string("../a"), local.Path("a"), local.LinuxPath("a"), std::string("com5.txt")}) {
+      cable.ReceiveWaiting();
+      ASSERT_TRUE(Download(comm, ""));
+      cable.ReceiveThrough(protocol == PW_PROTOCOL_YMODEM ? "C" : "B01");
+      cable.Send(protocol == PW_PROTOCOL_YMODEM ? NameBlock(name, "1") : Offer(name, "1"));
+      EXPECT_THAT(cable.ReceiveThrough(kCancel), testing::EndsWith(kCancel)) << name;
+      EXPECT_EQ(AwaitEnd(), PW_TRANSFER_FAILED) << name;
+    }
+  }
+  EXPECT_THAT(statuses, testing::Each(PW_TRANSFER_FAILED));
+  EXPECT_EQ(RunShell("find " + local.LinuxPath() + " -type f"), "");
+}
+
+}  // namespace
