@@ -1,5 +1,6 @@
 #include "transfer/engines.h"
 
+#include "transfer/kermit/kermit.h"
 #include "transfer/xyzmodem/zmodem.h"
 
 namespace {
@@ -15,5 +16,6 @@ int RunEngine(_TRANSFER& transfer) {
     return transfer.direction == kUpload ? engine.ZModemSend(transfer.protocol)
                                          : engine.ZModemReceive(transfer.protocol);
   }
-  return kFailed;
+  if (transfer.protocol != kProtocolKermit) return kFailed;
+  return transfer.direction == kUpload ? KermitSend(transfer) : KermitReceive(transfer);
 }

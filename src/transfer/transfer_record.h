@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "transfer/kermit/kermit_state.h"
 #include "transfer/transfer_files.h"
 
 enum TransferProtocol {
@@ -33,6 +34,7 @@ struct _TRANSFER {
   int64_t ProgressBytes = 0;    // as last reported
   int64_t receivePosition = 0;  // includes what a resumed file already had
   bool hasError = false;        // a file failed: the far side gets the cancel sequence, and the transfer fails
+  KermitState kermit{};
 
   // The services' own.
   int64_t totalSize = 0;

@@ -12,8 +12,10 @@
 #include "transfer/memory_files.h"
 #include "transfer/services.h"
 
-class MemoryTransfer final : private TransferEnvironment {
+class MemoryTransfer : private TransferEnvironment {
  public:
+  virtual ~MemoryTransfer() = default;
+
   // The far side.
   std::string input;                // has arrived
   std::deque<std::string> replies;  // one arrives whenever the engine waits for input; an empty one is silence

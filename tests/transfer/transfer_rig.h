@@ -18,7 +18,14 @@ struct Peer {
   const char* receiver;
 
   bool CarriesNames() const { return protocol >= PW_PROTOCOL_YMODEM; }
-  Cable::Line Line() const { return protocol == PW_PROTOCOL_KERMIT ? Cable::Line::kTerminal : Cable::Line::kSocket; }
+  std::string ReceiveCommand(const std::string& file, const std::string& options = "") const {
+    return Format("%s %s %s", receiver, options.c_str(), CarriesNames() ? "" : file.c_str());
+  }
+
+  void Run(Cable& cable, Cable::End end, const TempFolder& folder, const std::string& command) const {
+    const Cable::Line line = protocol == PW_PROTOCOL_KERMIT ? Cable::Line::kTerminal : Cable::Line::kSocket;
+    cable.RunPeer(Format("cd %s && exec %s", folder.LinuxPath().c_str(), command.c_str()), line, end);
+  }
 };
 
 inline constexpr Peer kXModemPeer{"XModem", PW_PROTOCOL_XMODEM, "sx -b", "rx -b"};
@@ -53,12 +60,12 @@ class TransferRig {
   // In the remote folder.
   void RunPeer(const Peer& peer, const std::string& command) {
     SetProtocol(comm, peer.protocol);
-    cable.RunPeer(Format("cd %s && exec %s", remote.LinuxPath().c_str(), command.c_str()), peer.Line());
+    peer.Run(cable, Cable::kFar, remote, command);
   }
 
   void StartUpload(const Peer& peer, const std::vector<NamedFile>& files, const std::string& options = "") {
     for (const NamedFile& file : files) WriteWholeFile(local.Path(file.name), file.contents);
-    RunPeer(peer, Format("%s %s %s", peer.receiver, options.c_str(), peer.CarriesNames() ? "" : files[0].name.c_str()));
+    RunPeer(peer, peer.ReceiveCommand(files[0].name, options));
     for (const NamedFile& file : files) EXPECT_TRUE(Upload(comm, file.name.c_str())) << file.name;
   }
 

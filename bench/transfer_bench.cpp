@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "measuring.h"
+#include "rig/process_usage.h"
+#include "transfer/transfer_rig.h"
+
+namespace {
+
+constexpr int kSeconds = 4;
+constexpr size_t kMebibyte = 1024 * 1024;
+
+size_t SizeOf(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA file{};
+  GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &file);
+  return file.nFileSizeLow;
+}
+
+// The rate between two marks well inside a file. The pauses with which every implementation starts and ends are left
+// out, for they would weigh by the length of the file.
+class RateMeter {
+ public:
+  explicit RateMeter(size_t fileSize) : m_fileSize(fileSize) {}
+
+  void Note(size_t done) {
+    if (done == m_last.done || done < m_fileSize / 10 || done > m_fileSize * 9 / 10) return;
+    m_last = {done, m_watch.Seconds()};
+    if (m_first.done == 0) m_first = m_last;
+  }
+
+  double ShareOfLine(int baudRate) const {
+    return ::ShareOfLine(m_last.done - m_first.done, m_last.seconds - m_first.seconds, baudRate);
+  }
+
+ private:
+  struct Mark {
+    size_t done = 0;
+    double seconds = 0;
+  };
+
+  size_t m_fileSize;
+  Stopwatch m_watch;
+  Mark m_first;
+  Mark m_last;
+};
+
+double PeerAgainstItself(const Peer& peer, const NamedFile& file, int baudRate) {
+  const TempFolder from;
+  const TempFolder to;
+  WriteWholeFile(from.Path(file.name), file.contents);
+  Cable cable(baudRate);
+  RateMeter meter(file.contents.size());
+  peer.Run(cable, Cable::kFar, to, peer.ReceiveCommand(file.name));
+  peer.Run(cable, Cable::kNear, from, peer.sender + (" " + file.name));
+  // The file grows in steps of the peer's buffer, and the meter takes the moments at which it does.
+  const std::string path = to.Path(file.name);
+  EXPECT_TRUE(WaitUntil([&] {
+    const size_t size = SizeOf(path);
+    meter.Note(size);
+    return size > file.contents.size() * 9 / 10;
+  }));
+  EXPECT_EQ(cable.WaitForPeer(Cable::kFar), 0);
+  EXPECT_TRUE(ReadWholeFile(path) == file.contents);
+  return meter.ShareOfLine(baudRate);
+}
+
+double AgainstPeer(const Peer& peer, const NamedFile& file, int baudRate, bool isUpload) {
+  TransferRig rig(baudRate);
+  RateMeter meter(file.contents.size());
+  rig.onStatus = [&](int) { meter.Note(GetTransferBytesTransferred(rig.comm)); };
+  isUpload ? rig.ExpectUpload(peer, {file}) : rig.ExpectDownload(peer, {file});
+  return meter.ShareOfLine(baudRate);
+}
+
+const char* AimFor(const Peer& peer, int baudRate) {
+  if (baudRate == 115'200) return "0.9 of the peer";
+  const int protocol = peer.protocol;
+  const bool hasAim =
+      protocol == PW_PROTOCOL_XMODEM_1K || protocol == PW_PROTOCOL_YMODEM || protocol == PW_PROTOCOL_ZMODEM;
+  return hasAim ? "0.85 of the peer" : "";
+}
+
+class Transfer : public testing::TestWithParam<Peer> {};
+
+TEST_P(Transfer, ShareOfTheLine) {
+  const Peer& peer = GetParam();
+  for (const int baudRate : {115'200, 921'600}) {
+    const NamedFile file{"bench.bin", RandomBytes(kSeconds * baudRate / 10 / 1024 * 1024)};
+    const double reference = PeerAgainstItself(peer, file, baudRate);
+    for (const bool isUpload : {true, false}) {
+      const double share = AgainstPeer(peer, file, baudRate, isUpload);
+      PrintRow(Format("%s %s at %d baud", peer.name, isUpload ? "upload" : "download", baudRate),
+               Format("%.0f %%, peer %.0f %%: %.2f", 100 * share, 100 * reference, share / reference),
+               AimFor(peer, baudRate));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Protocols, Transfer,
+                         testing::Values(kXModemPeer, kXModemCrcPeer, kXModem1KPeer, kYModemPeer, kYModemGPeer,
+                                         kZModemPeer, kGKermitPeer),
+                         testing::PrintToStringParamName());
+
+// The most that the heaps hold during a ZModem transfer. The file is never in this process.
+size_t PeakMemory(size_t fileSize, bool isUpload) {
+  TransferRig rig;
+  const std::string from = (isUpload ? rig.local : rig.remote).LinuxPath("big.bin");
+  RunShell(Format("head -c %u /dev/urandom >%s", fileSize, from.c_str()));
+  size_t peak = 0;
+  rig.onStatus = [&](int) {
+    if (rig.statuses.size() < 256) return;
+    rig.statuses.clear();
+    rig.host.events.clear();
+    peak = std::max(peak, HeapBytesInUse());
+  };
+  rig.RunPeer(kZModemPeer, isUpload ? kZModemPeer.receiver : Format("%s big.bin", kZModemPeer.sender));
+  EXPECT_TRUE(isUpload ? Upload(rig.comm, "big.bin") : Download(rig.comm, ""));
+  EXPECT_EQ(rig.AwaitEnd(), PW_TRANSFER_SUCCESS);
+  EXPECT_EQ(rig.cable.WaitForPeer(), 0);
+  RunShell(Format("cmp %s %s", rig.local.LinuxPath("big.bin").c_str(), rig.remote.LinuxPath("big.bin").c_str()));
+  return peak;
+}
+
+TEST(TransferMemory, GrowthWithTheFile) {
+  for (const bool isUpload : {true, false}) {
+    const auto small = static_cast<double>(PeakMemory(kMebibyte, isUpload));
+    const auto large = static_cast<double>(PeakMemory(32 * kMebibyte, isUpload));
+    PrintRow(Format("Memory of a ZModem %s, 32 MiB against 1 MiB", isUpload ? "upload" : "download"),
+             Format("%+.0f KiB", (large - small) / 1024), "under 2,048 KiB");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "transfer/transfer_files.h"
+
+// The Kermit engine's fields of the transfer record.
+struct KermitState {
+  char chState = 0;
+  int nSeq = 0;
+  int cTries = 0;      // of the current packet
+  int cOldTries = 0;   // of the one before, which the partner may repeat
+  bool fImage = true;  // data keeps its eighth bit
+  char chQuote = '#';  // the control prefix that this side announces and sends with
+
+  // From the partner's Send-Init.
+  int cbMaxPacket = 0;
+  int cPad = 0;
+  char chPad = 0;
+  char chEol = '\r';
+  char chPartnerQuote = '#';
+
+  std::string pszFile;   // the path of hFile
+  std::string abPacket;  // the data field of the next data packet
+  std::unique_ptr<TransferFile> hFile;
+  bool hasLostFile = false;  // the sender withdrew one
+};

@@ -1,0 +1,185 @@
+#include "transfer/kermit/packets.h"
+
+#include <algorithm>
+
+#include "platform/format.h"
+#include "platform/scope.h"
+
+namespace {
+
+constexpr char kMark = 1;
+constexpr int kLongestPacket = 94;
+constexpr int kDefaultLongestPacket = 80;
+constexpr int kTimeOutSeconds = 10;  // what the partner is asked to wait
+constexpr char kDefaultQuote = '#';
+constexpr int kSevenBits = 0x7F;
+constexpr int kDelete = 0x7F;
+constexpr uint32_t kByteWait = 1000;
+constexpr uint32_t kEndOfBurst = 100;
+constexpr int kSearchLimit = 10;
+constexpr int kAttemptLimit = 10;
+
+char ToChar(int number) { return static_cast<char>(number + ' '); }
+int UnChar(char character) { return static_cast<unsigned char>(character) - ' '; }
+char Ctl(char character) { return static_cast<char>(character ^ 0x40); }
+
+char BlockCheck(std::string_view checked) {
+  int sum = 0;
+  for (const unsigned char byte : checked) sum += byte;
+  return ToChar((sum + ((sum & 0xC0) >> 6)) & 0x3F);
+}
+
+bool IsMark(int byte) { return (byte & kSevenBits) == kMark; }
+
+bool FindMark(_TRANSFER& transfer) {
+  for (int tries = 0; tries < kSearchLimit && !xfGetAbort(transfer); ++tries) {
+    xfTrace(transfer, "(t != SOH) && (!xfGetAbort(pTransfer)) && tries++ < 10\n");
+    if (IsMark(xfReceiveByte(transfer, kByteWait))) return true;
+  }
+  return false;
+}
+
+// Otherwise every ten bytes of a damaged packet would cost a try, and a long one the transfer.
+void SkipRestOfPacket(_TRANSFER& transfer) {
+  for (int count = 0; count < kLongestPacket; ++count) {
+    const int byte = xfPeekByte(transfer, kEndOfBurst);
+    if (byte == kNoByte || byte == kMark || xfReceiveByte(transfer, 0) == '\r') return;
+  }
+}
+
+enum class Attempt { kComplete, kNewMark, kBroken };
+
+// Reads from the length up to and including the check.
+Attempt ReadBody(_TRANSFER& transfer, std::string& body) {
+  body.clear();
+  for (size_t size = 1; body.size() < size;) {
+    int byte = xfReceiveByte(transfer, kByteWait);
+    // Taken for data, a missing byte would pass the six-bit check now and then.
+    if (byte == kNoByte) return Attempt::kBroken;
+    const bool isCheck = !body.empty() && body.size() == size - 1;
+    if (!transfer.kermit.fImage && !isCheck) byte &= kSevenBits;
+    if (byte == kMark) return Attempt::kNewMark;
+    body += static_cast<char>(byte);
+    if (body.size() > 1) continue;
+    const int length = UnChar(body.front());
+    if (length < kKermitOverhead || length > kLongestPacket) return Attempt::kBroken;
+    size += length;
+  }
+  return Attempt::kComplete;
+}
+
+KermitPacket ReadMarkedPacket(_TRANSFER& transfer) {
+  std::string body;
+  for (int attempts = 0; attempts < kAttemptLimit && !xfGetAbort(transfer); ++attempts) {
+    const Attempt attempt = ReadBody(transfer, body);
+    if (attempt == Attempt::kBroken) break;
+    if (attempt == Attempt::kNewMark) continue;
+    const int end = xfReceiveByte(transfer, kByteWait);
+    if (end == kMark) continue;
+
+    const char check = body.back();
+    body.pop_back();
+    if (check == BlockCheck(body)) {
+      xfLog(transfer, Format("ReceivePacket returns '%c'.", body[2]));
+      return {body[2], UnChar(body[1]), body.substr(kKermitOverhead)};
+    }
+    xfLog(transfer, "ReceivePacket returns invalid checksum");
+    if (end == '\r') return {};
+    break;
+  }
+  SkipRestOfPacket(transfer);
+  return {};
+}
+
+bool ShowText(_TRANSFER& transfer, const char* label, std::string_view text) {
+  return GuardedOr(false, transfer, label, [&] {
+    if (!text.empty()) xfTrace(transfer, text);
+    xfShowStatus(transfer, text);
+    return true;
+  });
+}
+
+}  // namespace
+
+bool SendPacket(_TRANSFER& transfer, char type, int number, std::string_view data) {
+  return GuardedOr(false, transfer, "Kermit: SendPacket", [&] {
+    const KermitState& kermit = transfer.kermit;
+    std::string body{ToChar(static_cast<int>(data.size()) + kKermitOverhead), ToChar(number), type};
+    body += data;
+    return xfSendBlock(transfer,
+                       std::string(kermit.cPad, kermit.chPad) + kMark + body + BlockCheck(body) + kermit.chEol);
+  });
+}
+
+KermitPacket ReceivePacket(_TRANSFER& transfer) {
+  return GuardedOr(KermitPacket(), transfer, "Kermit: ReceivePacket", [&] {
+    if (FindMark(transfer)) return ReadMarkedPacket(transfer);
+    SkipRestOfPacket(transfer);
+    return KermitPacket();
+  });
+}
+
+void AppendEncoded(const KermitState& kermit, char byte, std::string& field) {
+  const int low = byte & kSevenBits;
+  const bool isControl = low < ' ' || low == kDelete;
+  if (isControl || low == kermit.chQuote) field += kermit.chQuote;
+  if (isControl) byte = Ctl(byte);
+  field += kermit.fImage ? byte : static_cast<char>(byte & kSevenBits);
+}
+
+std::optional<std::string> DecodeField(const KermitState& kermit, std::string_view field) {
+  std::string bytes;
+  for (size_t index = 0; index < field.size(); ++index) {
+    char byte = field[index];
+    if (byte == kermit.chPartnerQuote) {
+      if (++index == field.size()) return std::nullopt;
+      byte = field[index];
+      // Behind the prefix any other character stands for itself.
+      if (const int low = byte & kSevenBits; low >= '?' && low <= '_') byte = Ctl(byte);
+    }
+    bytes += byte;
+  }
+  return bytes;
+}
+
+std::string BuildInitParams(const KermitState& kermit) {
+  return {ToChar(kLongestPacket), ToChar(kTimeOutSeconds), ToChar(0), Ctl(0), ToChar('\r'), kermit.chQuote};
+}
+
+void ReadInitParams(KermitState& kermit, std::string_view field) {
+  const auto parameter = [&](size_t index, char standard) { return index < field.size() ? field[index] : standard; };
+  const int longest = UnChar(parameter(0, ' '));
+  kermit.cbMaxPacket = longest > 0 ? std::min(longest, kLongestPacket) : kDefaultLongestPacket;
+  kermit.cPad = std::clamp(UnChar(parameter(2, ToChar(0))), 0, kLongestPacket);
+  kermit.chPad = Ctl(parameter(3, Ctl(0)));
+  kermit.chEol = static_cast<char>(UnChar(parameter(4, ToChar('\r'))));
+  const char quote = parameter(5, ' ');
+  kermit.chPartnerQuote = quote == ' ' || quote == 0 ? kDefaultQuote : quote;
+}
+
+void InitKermit(_TRANSFER& transfer) {
+  GuardedOr(false, transfer, "Kermit: InitKermit", [&] {
+    transfer.kermit = {};
+    return true;
+  });
+}
+
+bool RunStates(_TRANSFER& transfer, std::span<const KermitStep> steps) {
+  KermitState& kermit = transfer.kermit;
+  const ScopeExit closeFile([&] { kermit.hFile.reset(); });
+  for (kermit.chState = steps.front().state; !xfGetAbort(transfer);) {
+    const auto step = std::ranges::find(steps, kermit.chState, &KermitStep::state);
+    if (step == steps.end()) return kermit.chState == kKermitComplete;
+    kermit.chState = GuardedState(transfer, step->label, [&] { return step->run(transfer); });
+  }
+  return false;
+}
+
+void ShowMessage(_TRANSFER& transfer, std::string_view text) { ShowText(transfer, "Kermit: ShowMessage", text); }
+
+void Error(_TRANSFER& transfer, std::string_view text) { ShowText(transfer, "Kermit: Error", text); }
+
+void ShowErrorPacket(_TRANSFER& transfer, std::string_view field) {
+  const std::string text = DecodeField(transfer.kermit, field).value_or(std::string(field));
+  ShowText(transfer, "Kermit: ShowErrorPacket", Format("Aborting:\n%s\n", text.c_str()));
+}

@@ -1,0 +1,184 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "transfer/kermit_wire.h"
+#include "transfer/memory_transfer.h"
+
+namespace {
+
+using testing::Contains;
+using testing::ElementsAre;
+
+constexpr char kParameters[] = "~* @-#";
+
+std::string Ack(int number, std::string_view data = {}) { return Packet('Y', number, data); }
+
+std::string Repeated(const std::string& text, int count) {
+  std::string all;
+  while (count-- > 0) all += text;
+  return all;
+}
+
+struct Kermit : MemoryTransfer {
+  bool Receive(std::deque<std::string> script) {
+    replies = std::move(script);
+    return Run(kProtocolKermit, kDownload);
+  }
+
+  // When the answers have run out, the partner acknowledges what it is sent.
+  bool SendFiles(std::deque<std::string> answers = {}) {
+    onSend = [&](std::string_view packet) {
+      const size_t mark = packet.find('\1');
+      packets.emplace_back(packet);
+      replies.push_back(answers.empty() ? Ack(packet[mark + 2] - ' ', packet[mark + 3] == 'S' ? kParameters : "")
+                                        : answers.front());
+      if (!answers.empty()) answers.pop_front();
+    };
+    return Run(kProtocolKermit, kUpload);
+  }
+
+  std::vector<std::string> packets;
+};
+
+const std::string kInit = Packet('S', 0, kParameters);
+const std::string kHeader = Packet('F', 1, "a");
+
+TEST(KermitSend, BatchWithAnEmptyFile) {
+  Kermit line;
+  line.AddFile("in\\a#1", "\r\nA#\xA3\xFF");
+  line.AddFile("in\\b", "");
+  EXPECT_TRUE(line.SendFiles());
+  EXPECT_THAT(line.packets, ElementsAre("\1) S~* @-#W\r", Packet('F', 1, "a##1"), Packet('D', 2, "#M#JA###\xA3#\xBF"),
+                                        Packet('Z', 3), Packet('F', 4, "b"), Packet('Z', 5), Packet('B', 6)));
+  EXPECT_EQ(line.filesDone, 2);
+  EXPECT_EQ(line.files.openFiles, 0);
+}
+
+TEST(KermitSend, ProgressCountsTheBytesOfTheFile) {
+  Kermit line;
+  line.AddFile("a", std::string(85, 'x') + std::string(50, '\0'));
+  EXPECT_TRUE(line.SendFiles());
+  EXPECT_EQ(line.packets[2], Packet('D', 2, std::string(85, 'x') + "#@"));
+  EXPECT_THAT(line.progress, ElementsAre(0, 86, 129, 135));
+}
+
+TEST(KermitSend, FollowsThePartnersParameters) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", Packet('D', 2, "##" + std::string(70, 'x'))},
+      {"4", Packet('D', 2, "##" + std::string(10, 'x'))},
+      {"\xFF", Packet('D', 2, "##" + std::string(84, 'x'))},
+      {"4*\"B !", "\2\2" + Packet('D', 2, "##" + std::string(10, 'x'), '\n')}};
+  for (const auto& [parameters, firstData] : cases) {
+    Kermit line;
+    line.AddFile("a", "#" + std::string(100, 'x'));
+    line.SendFiles({Ack(0, parameters), Ack(1)});
+    EXPECT_EQ(line.packets.at(2), firstData) << parameters;
+  }
+}
+
+TEST(KermitSend, RepeatsAPacketUntilItOrTheNextIsAskedFor) {
+  Kermit line;
+  line.AddFile("a", "x");
+  std::string damaged = Ack(2);
+  damaged[4] ^= 1;
+  EXPECT_TRUE(line.SendFiles({Packet('N', 1), Ack(0), Ack(1), Packet('N', 2), Ack(1), damaged, "", Packet('N', 3)}));
+  EXPECT_EQ(line.sent, kInit + kInit + kHeader + Repeated(Packet('D', 2, "x"), 5) + Packet('Z', 3) + Packet('B', 4));
+}
+
+TEST(KermitSend, GivesUpAfterElevenTries) {
+  Kermit line;
+  line.AddFile("a", "x");
+  std::deque<std::string> answers(12);
+  answers.front() = Ack(0);
+  EXPECT_FALSE(line.SendFiles(answers));
+  EXPECT_EQ(line.sent, kInit + Repeated(kHeader, 11));
+  EXPECT_EQ(line.filesSkipped, 1);
+}
+
+TEST(KermitSend, FileThatCannotBeSentFailsTheTransfer) {
+  const std::function<void(Kermit&)> faults[] = {
+      [](Kermit& line) { line.files.contents.clear(); }, [](Kermit& line) { line.files.readablePerFile = 200; },
+      [](Kermit& line) { line.files.contents[line.queue.front() = std::string(92, 'n')]; },
+      [](Kermit& line) { line.onReport = [&](int) { line.abort = line.progress.size() > 2; }; }};
+  for (const auto& fault : faults) {
+    Kermit line;
+    line.AddFile("a", std::string(1000, 'x'));
+    fault(line);
+    EXPECT_FALSE(line.SendFiles());
+    EXPECT_EQ(line.filesDone, 0);
+    EXPECT_EQ(line.files.openFiles, 0);
+    EXPECT_NE(line.packets.back()[3], 'Z');
+  }
+}
+
+TEST(KermitReceive, DecodesWithThePartnersPrefix) {
+  Kermit line;
+  EXPECT_TRUE(line.Receive({Packet('S', 0, "~* @-!"), Packet('F', 1, "a!!#"), Packet('D', 2, "!M#M!!!&!\xBF"),
+                            Packet('Z', 3), Packet('B', 4) + "prompt>"}));
+  EXPECT_EQ(line.files.contents["in\\a!#"], "\r#M!&\xFF");
+  EXPECT_EQ(line.sent, Ack(0, kParameters) + Ack(1) + Ack(2) + Ack(3) + Ack(4));
+  EXPECT_THAT(line.progress, ElementsAre(6));
+  EXPECT_EQ(line.Unread(), "prompt>");
+}
+
+TEST(KermitReceive, RepeatedPacketsAreAcknowledgedAndNotStored) {
+  Kermit line;
+  const std::string data = Packet('D', 2, "XZ data");
+  EXPECT_TRUE(
+      line.Receive({kInit, kInit, kHeader, kHeader, data, data, Packet('Z', 3), Packet('Z', 3), Packet('B', 4)}));
+  EXPECT_EQ(line.files.contents["in\\a"], "XZ data");
+  EXPECT_EQ(line.sent, Repeated(Ack(0, kParameters), 2) + Ack(1) + Ack(1) + Ack(2) + Ack(2) + Ack(3) + Ack(3) + Ack(4));
+  EXPECT_EQ(line.filesDone, 1);
+}
+
+TEST(KermitReceive, DamagedPacketCostsOneTry) {
+  const std::string text(91, 'x');
+  const std::string good = Packet('D', 2, text);
+  const std::pair<size_t, char> damages[] = {{0, 'x'}, {1, '+'}, {1, '!'}, {1, '\xFF'}, {9, 'y'}, {60, '\1'}};
+  for (const auto& [index, byte] : damages) {
+    Kermit line;
+    std::string damaged = good;
+    damaged[index] = byte;
+    line.onSend = [&](std::string_view answer) {
+      if (answer[3] == 'N') line.replies = {good, Packet('Z', 3), Packet('B', 4)};
+    };
+    EXPECT_TRUE(line.Receive({kInit, kHeader, damaged})) << index;
+    EXPECT_EQ(line.files.contents["in\\a"], text);
+    EXPECT_EQ(line.sent, Ack(0, kParameters) + Ack(1) + Packet('N', 2) + Ack(2) + Ack(3) + Ack(4)) << index;
+  }
+}
+
+TEST(KermitReceive, NameThatLeavesTheFolderIsRefused) {
+  for (const char* name : {"../a", "C:a", "\\a", "COM1", "a#@b", "a#"}) {
+    Kermit line;
+    EXPECT_FALSE(line.Receive({kInit, Packet('F', 1, name), Packet('Z', 2), Packet('B', 3)})) << name;
+    EXPECT_TRUE(line.files.contents.empty());
+    EXPECT_TRUE(line.record.hasError);
+    EXPECT_THAT(line.messages, Contains("Security Violation"));
+  }
+}
+
+TEST(KermitReceive, FileThatIsNotWholeIsNotDone) {
+  const std::function<void(Kermit&)> faults[] = {[](Kermit& line) { line.files.refusesToCreate = true; },
+                                                 [](Kermit& line) { line.files.roomPerFile = 2; },
+                                                 [](Kermit& line) { line.files.failsToClose = true; },
+                                                 [](Kermit& line) { line.replies[3] = Packet('Z', 3, "D"); },
+                                                 [](Kermit& line) { line.replies[2] = Packet('D', 3, "abc"); },
+                                                 [](Kermit& line) { line.replies.resize(3); }};
+  for (const auto& fault : faults) {
+    Kermit line;
+    line.replies = {kInit, kHeader, Packet('D', 2, "abc"), Packet('Z', 3), Packet('B', 4)};
+    fault(line);
+    EXPECT_FALSE(line.Run(kProtocolKermit, kDownload));
+    EXPECT_EQ(line.filesDone, 0);
+    EXPECT_EQ(line.files.openFiles, 0);
+  }
+}
+
+TEST(KermitReceive, ErrorPacketIsShown) {
+  Kermit line;
+  EXPECT_FALSE(line.Receive({kInit, kHeader, Packet('E', 2, "Disk 100%s full")}));
+  EXPECT_EQ(line.messages.back(), "Aborting:\nDisk 100%s full\n");
+}
+
+}  // namespace
