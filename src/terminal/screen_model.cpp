@@ -98,9 +98,7 @@ void Scroll(ScreenModel& screen, Direction direction) {
   const int uncovered = direction == kUp ? upper + length : upper;
   FillCells(screen, uncovered, uncovered + screen.cColumns);
 
-  // The selection moves only with rows that enter the scroll-back; otherwise its pixels have to stay where they are.
-  const bool selectionStays = HasSelection(screen) && (direction == kDown || screen.cScrollRows == 0);
-  if (region.isSet || selectionStays) {
+  if (region.isSet) {
     screen.Redraw();
   } else {
     screen.OnRowsMoved(direction == kUp ? -screen.cScrollRows : 0, direction);

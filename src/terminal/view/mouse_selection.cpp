@@ -20,7 +20,9 @@ std::pair<int, int> TermCellFromPoint(const TerminalScreen& terminal, POINT poin
   // In a proportional font the cell size gives only a first guess.
   const ClientDC dc(terminal.window);
   const ScopedSelection font(dc.Get(), terminal.hFont);
-  const auto leftOf = [&](int column) { return TextWidth(dc.Get(), terminal.RowChars(row).substr(0, column)); };
+  const auto leftOf = [&](int column) {
+    return TextWidth(terminal, dc.Get(), terminal.RowChars(row).substr(0, column));
+  };
   int column = std::min(x / terminal.cxCell, lastColumn);
   if (leftOf(column) <= x) {
     while (column < lastColumn && leftOf(column) < x) ++column;

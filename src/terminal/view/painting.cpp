@@ -4,12 +4,14 @@
 #include <cstdint>
 
 #include "platform/scope.h"
+#include "platform/text.h"
 #include "terminal/selection.h"
 
 namespace {
 
 constexpr int kCaretWidth = 2;
 constexpr int kCaretOutOfView = -10;
+constexpr UINT kPcCodePage = 437;
 constexpr int kLongestRun = 8192;  // that ExtTextOut takes
 
 constexpr int kWhite = 15;
@@ -41,8 +43,21 @@ void SelectColours(const TerminalScreen& terminal, HDC dc, uint8_t attribute) {
   SetBkColor(dc, kPalette[filtered >> 4]);
 }
 
-void DrawOpaque(HDC dc, const RECT& area, std::string_view text = {}) {
-  ExtTextOutA(dc, area.left, area.top, ETO_OPAQUE, &area, text.data(), text.size(), nullptr);
+void FillOpaque(HDC dc, const RECT& area) { ExtTextOutA(dc, area.left, area.top, ETO_OPAQUE, &area, "", 0, nullptr); }
+
+// A stand-in for an OEM font would show letters where lines are meant. It may still have them in Unicode.
+bool NeedsUnicode(const TerminalScreen& terminal, std::string_view text) {
+  return terminal.fLacksOemCharset && std::ranges::any_of(text, [](char byte) { return byte & 0x80; });
+}
+
+void DrawRun(const TerminalScreen& terminal, HDC dc, const RECT& area, std::string_view text) {
+  constexpr UINT kOwnAreaOnly = ETO_OPAQUE | ETO_CLIPPED;  // nothing would repaint what spilt into the next row
+  if (NeedsUnicode(terminal, text)) {
+    const std::wstring wide = ToWide(text, kPcCodePage);
+    ExtTextOutW(dc, area.left, area.top, kOwnAreaOnly, &area, wide.data(), wide.size(), nullptr);
+  } else {
+    ExtTextOutA(dc, area.left, area.top, kOwnAreaOnly, &area, text.data(), text.size(), nullptr);
+  }
 }
 
 void PaintRow(const TerminalScreen& terminal, HDC dc, int row, int width) {
@@ -58,12 +73,12 @@ void PaintRow(const TerminalScreen& terminal, HDC dc, int row, int width) {
     const uint8_t attribute = attributeAt(start);
     while (end < std::ssize(text) && end - start < kLongestRun && attributeAt(end) == attribute) ++end;
     const std::string_view run = text.substr(start, end - start);
-    const int right = x + TextWidth(dc, run);
+    const int right = x + TextWidth(terminal, dc, run);
     SelectColours(terminal, dc, attribute);
-    DrawOpaque(dc, {x, top, right, bottom}, run);
+    DrawRun(terminal, dc, {x, top, right, bottom}, run);
     x = right;
   }
-  if (x < width) DrawOpaque(dc, {x, top, width, bottom});
+  if (x < width) FillOpaque(dc, {x, top, width, bottom});
 }
 
 void PaintArea(TerminalScreen& terminal, HDC dc, const RECT& area) {
@@ -83,7 +98,7 @@ void TermPaintRows(TerminalScreen& terminal, HDC dc, int first, int count) {
   const SIZE size = WindowSize(terminal.window);
   if (!terminal.HasPlanes()) {
     SetBkColor(dc, kPalette[kWhite]);
-    DrawOpaque(dc, {0, 0, size.cx, size.cy});
+    FillOpaque(dc, {0, 0, size.cx, size.cy});
     return;
   }
   if (count <= 0) return;
@@ -95,7 +110,7 @@ void TermPaintRows(TerminalScreen& terminal, HDC dc, int first, int count) {
   const int below = PixelsOf(terminal.cRows - terminal.nTopRow, terminal.cyCell);
   if (end == terminal.cRows && below < size.cy) {
     SelectColours(terminal, dc, terminal.lpScreenAttrs.back());
-    DrawOpaque(dc, {0, below, size.cx, size.cy});
+    FillOpaque(dc, {0, below, size.cx, size.cy});
   }
   if (terminal.fHasFocus) ShowCaret(terminal.window);
 }
@@ -117,7 +132,7 @@ void OnCommRepaint(TerminalScreen& terminal) {
   if (terminal.nEmulation == kEmulationNone || terminal.nDirtyFirst == terminal.nDirtyEnd) return;
   const int first = std::exchange(terminal.nDirtyFirst, 0);
   const int end = std::exchange(terminal.nDirtyEnd, 0);
-  TermPaintRows(terminal, ClientDC(terminal.window).Get(), first, end - first);
+  terminal.PaintRows(first, end - first);
   const RECT band = BandOfRows(terminal, first, end);
   if (!IsRectEmpty(&band)) ValidateRect(terminal.window, &band);
   TermUpdateCaret(terminal);
@@ -147,9 +162,14 @@ SIZE WindowSize(HWND window) {
   return {area.right - area.left, area.bottom - area.top};
 }
 
-int TextWidth(HDC dc, std::string_view text) {
+int TextWidth(const TerminalScreen& terminal, HDC dc, std::string_view text) {
   SIZE extent{};
-  if (!text.empty()) GetTextExtentPoint32A(dc, text.data(), static_cast<int>(text.size()), &extent);
+  if (NeedsUnicode(terminal, text)) {
+    const std::wstring wide = ToWide(text, kPcCodePage);
+    GetTextExtentPoint32W(dc, wide.data(), static_cast<int>(wide.size()), &extent);
+  } else if (!text.empty()) {
+    GetTextExtentPoint32A(dc, text.data(), static_cast<int>(text.size()), &extent);
+  }
   return extent.cx;
 }
 
@@ -160,6 +180,9 @@ void TermMeasureFont(TerminalScreen& terminal) {
   GetTextExtentPoint32A(dc.Get(), "x", 1, &cell);
   terminal.cxCell = cell.cx;
   terminal.cyCell = cell.cy;
+  LOGFONTA wanted{};
+  GetObjectA(terminal.hFont, sizeof wanted, &wanted);
+  terminal.fLacksOemCharset = wanted.lfCharSet == OEM_CHARSET && GetTextCharset(dc.Get()) != OEM_CHARSET;
 }
 
 void TermCreateCaret(TerminalScreen& terminal) {
@@ -183,7 +206,7 @@ void TermUpdateCaret(const TerminalScreen& terminal) {
     const ClientDC dc(terminal.window);
     const ScopedSelection font(dc.Get(), terminal.hFont);
     const std::string_view before = terminal.RowChars(terminal.nCursorRow).substr(0, terminal.nCursorColumn);
-    x = TextWidth(dc.Get(), before) - terminal.nLeftColumn * terminal.cxCell;
+    x = TextWidth(terminal, dc.Get(), before) - terminal.nLeftColumn * terminal.cxCell;
   }
   SetCaretPos(x, PixelsOf(terminal.nCursorRow - terminal.nTopRow, terminal.cyCell));
 }

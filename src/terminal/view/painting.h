@@ -19,7 +19,7 @@ int PixelsOf(int cells, int cellSize);
 RECT BandOfRows(const TerminalScreen& terminal, int first, int end);
 SIZE ClientSize(HWND window);
 SIZE WindowSize(HWND window);
-int TextWidth(HDC dc, std::string_view text);
+int TextWidth(const TerminalScreen& terminal, HDC dc, std::string_view text);
 
 void TermMeasureFont(TerminalScreen& terminal);
 void TermCreateCaret(TerminalScreen& terminal);

@@ -16,10 +16,12 @@ int LargestLeftColumn(const TerminalScreen& terminal) {
 
 // The client area as it would be without the window's own bars, each of which could otherwise keep the other needed.
 SIZE RoomWithoutBars(const TerminalScreen& terminal) {
-  SIZE room = ClientSize(terminal.window);
-  const LONG style = GetWindowLongA(terminal.window, GWL_STYLE);
-  if (terminal.nVScrollBar == SB_VERT && (style & WS_VSCROLL) && room.cx > 0) room.cx += GetSystemMetrics(SM_CXVSCROLL);
-  if (terminal.nHScrollBar == SB_HORZ && (style & WS_HSCROLL) && room.cy > 0) room.cy += GetSystemMetrics(SM_CYHSCROLL);
+  const HWND window = terminal.window;
+  RECT frame{};
+  AdjustWindowRectEx(&frame, GetWindowLongA(window, GWL_STYLE), FALSE, GetWindowLongA(window, GWL_EXSTYLE));
+  SIZE room = ClientSize(window);
+  if (terminal.nVScrollBar == SB_VERT) room.cx = WindowSize(window).cx - (frame.right - frame.left);
+  if (terminal.nHScrollBar == SB_HORZ) room.cy = WindowSize(window).cy - (frame.bottom - frame.top);
   return room;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/log.h"
 #include "platform/scope.h"
 #include "terminal/interpreters.h"
+#include "terminal/selection.h"
 #include "terminal/view/painting.h"
 #include "terminal/view/scrolling.h"
 
@@ -49,7 +50,7 @@ void TerminalScreen::FlushDirtyRows() {
 }
 
 void TerminalScreen::PaintRows(int first, int count) {
-  if (nEmulation == kEmulationNone) return;
+  if (nEmulation == kEmulationNone || !IsWindowVisible(window)) return;
   if (cPaintsLeft == 0) return Redraw();
   TermPaintRows(*this, ClientDC(window).Get(), first, count);
 }
@@ -62,6 +63,11 @@ void TerminalScreen::OnRowsMoved(int first, int distance) {
   if (!MayPaintNow(*this)) return;
   const RECT band = BandOfRows(*this, first, cRows);
   ScrollWindow(window, 0, distance * cyCell, &band, &band);
+  // The selection does not always move with its pixels: not without a scroll-back, and not beyond the oldest row.
+  if (HasSelection(*this) || nSelEndRow < 0) {
+    const RECT selected = BandOfRows(*this, nSelStartRow - 1, nSelEndRow + 2);
+    InvalidateRect(window, &selected, FALSE);
+  }
   UpdateWindow(window);
 }
 

@@ -51,7 +51,8 @@ struct TerminalScreen final : ScreenModel {
   int nLeftColumn = 0;
   int cxCell = 0;
   int cyCell = 0;
-  HFONT hFont = nullptr;  // the host's
+  HFONT hFont = nullptr;          // the host's
+  bool fLacksOemCharset = false;  // the font was asked for as an OEM font, but the system had only another
   int nAutoScroll = kFollowRowsAndKeys;
   int nAutoSize = kAutoSizeNone;
   int cxCreated = 0;  // the size to return to when an emulation is switched on
