@@ -29,11 +29,9 @@ size_t FindSequenceEnd(std::string_view bytes) {
 // Moves up to `count` bytes into the open sequence.
 void Collect(ScreenModel& screen, std::string_view& bytes, size_t count) {
   count = std::min(count, bytes.size());
-  if (screen.cEscape + count > kLongestSequence) {
-    screen.fEscapeTooLong = true;
-  } else {
-    screen.cEscape += static_cast<int>(bytes.copy(screen.szEscape + screen.cEscape, count));
-  }
+  const size_t room = kLongestSequence - screen.cEscape;
+  if (count > room) screen.fEscapeTooLong = true;
+  screen.cEscape += static_cast<int>(bytes.copy(screen.szEscape + screen.cEscape, std::min(count, room)));
   bytes.remove_prefix(count);
 }
 
