@@ -65,7 +65,7 @@ LRESULT CKelCommCtl::OnCreate() {
 
 // A container may save the control after it has deactivated it, and most properties are read from the comm object.
 void CKelCommCtl::OnDestroy() {
-  if (GetPortOpen(GetCommWindow())) put_PortOpen(VARIANT_FALSE);
+  if (IsConnected()) put_PortOpen(VARIANT_FALSE);
   m_hWndToolbar = m_hWndStatusbar = nullptr;
   m_ctlCommObject.Destroy();
   if (m_isReleased || m_hWndNonVisibleControl) return;

@@ -10,6 +10,7 @@
 #include "com/object.h"
 #include "com/ole_control.h"
 #include "control/event_proxy.h"
+#include "control/modem_info.h"
 #include "control/properties.h"
 #include "control/tapi/tapi_app.h"
 #include "core/comm_record.h"
@@ -102,6 +103,12 @@ class CKelCommCtl final : public ComObject<Dispatch<IKelComm>, ErrorSupport<IKel
   STDMETHODIMP put_DialStatusDialog(StatusDialog value) override;
   STDMETHODIMP get_UseTAPI(VARIANT_BOOL* value) override;
   STDMETHODIMP put_UseTAPI(VARIANT_BOOL value) override;
+
+  // members_calls.cpp
+  STDMETHODIMP get_HangUp(VARIANT_BOOL* value) override;
+  STDMETHODIMP get_AnswerCalls(VARIANT_BOOL* value) override;
+  STDMETHODIMP put_AnswerCalls(VARIANT_BOOL value) override;
+  STDMETHODIMP TranslatePhoneNumber(BSTR number, BSTR* translated) override;
 
   // members_processing.cpp
   STDMETHODIMP get_CommEvent(CommEvent* value) override;
@@ -287,7 +294,6 @@ class CKelCommCtl final : public ComObject<Dispatch<IKelComm>, ErrorSupport<IKel
   STDMETHODIMP get_ScriptExtension(IScriptExtension** value) override;
   STDMETHODIMP put_FillModemCombo(long value) override;
   STDMETHODIMP put_FillModemList(long value) override;
-  STDMETHODIMP get_HangUp(VARIANT_BOOL* value) override;
   STDMETHODIMP get_ModemAnswerCommand(BSTR* value) override;
   STDMETHODIMP put_ModemAnswerCommand(BSTR value) override;
   STDMETHODIMP get_ModemDialPulseCommand(BSTR* value) override;
@@ -303,15 +309,12 @@ class CKelCommCtl final : public ComObject<Dispatch<IKelComm>, ErrorSupport<IKel
   STDMETHODIMP get_ModemTitle(BSTR* value) override;
   STDMETHODIMP put_ModemTitle(BSTR value) override;
   STDMETHODIMP get_Locations(ITapiLocation** value) override;
-  STDMETHODIMP get_AnswerCalls(VARIANT_BOOL* value) override;
-  STDMETHODIMP put_AnswerCalls(VARIANT_BOOL value) override;
   STDMETHODIMP get_CommPorts(ICommPort** value) override;
   STDMETHODIMP get_Location(BSTR* value) override;
   STDMETHODIMP put_Location(BSTR value) override;
   STDMETHODIMP get_Config(BSTR* value) override;
   STDMETHODIMP put_Config(BSTR value) override;
   STDMETHODIMP GetPortType(BSTR name, PortType* type) override;
-  STDMETHODIMP TranslatePhoneNumber(BSTR number, BSTR* translated) override;
 
   // members_dialogs.cpp
   STDMETHODIMP PropertiesDialog(VARIANT_BOOL* isAccepted) override;
@@ -370,8 +373,19 @@ class CKelCommCtl final : public ComObject<Dispatch<IKelComm>, ErrorSupport<IKel
   int AwaitLookUp(HWND window);
   HRESULT GetModemAnswer(const char* name, VARIANT_BOOL* result, int(WINAPI* command)(HWND));
   std::string BytesToSend(const VARIANT& value) const;
+  [[noreturn]] void ReportTapiError() const;
+  HRESULT FillModemBox(const char* name, long handle, UINT addString, int(WINAPI* fillFromFile)(HWND, HWND));
+  HRESULT GetModemText(const char* name, BSTR* value, CModemInfo::Getter get);
+  HRESULT PutModemText(const char* name, BSTR value, CModemInfo::Setter set);
 
-  // members_telephony.cpp
+  // members_calls.cpp
+  // By a port, a call or a dial.
+  bool IsConnected() const { return m_bTapiConnected || GetPortOpen(GetCommWindow()); }
+  // The line device that the port's name stands for, which is the first data modem when there is no name.
+  DWORD FindPortsDevice() const;
+  void DialPhoneNumber(DWORD device);
+  // Of any kind. False when telephony could not do its part.
+  bool EndConnection();
   IUnknown& Lifetime() override { return *static_cast<IKelComm*>(this); }
   bool IsTapiConnected() const override { return m_bTapiConnected; }
   bool IsDialAbandoned() override;
@@ -448,6 +462,8 @@ class CKelCommCtl final : public ComObject<Dispatch<IKelComm>, ErrorSupport<IKel
   Bstr m_bstrPortStatus{L""};
   const char* m_szBusyMember = nullptr;  // the blocking member that is running
   bool m_bTapiConnected = false;         // a call, or a dial, holds the port
+  bool m_wasHeldAtDial = false;          // by the host
+  bool m_isAnnouncingHangUp = false;
   bool m_isReleased = false;
   int m_nLoadNesting = 0;
   UINT m_uLastButtonMsg = 0;  // the last press or double click

@@ -20,11 +20,16 @@ STDMETHODIMP CKelCommCtl::put_PortOpen(VARIANT_BOOL value) {
   return Run([&] {
     const bool opens = FromHost(value);
     LogPut("PortOpen", opens);
-    if (opens == (GetPortOpen(GetCommWindow()) != 0)) return;
-    if (opens) {
-      OpenSerialPort();
-    } else {
+    if (!opens && m_bTapiConnected) {
+      EndConnection();
+    } else if (opens == (GetPortOpen(GetCommWindow()) != 0)) {
+      return;
+    } else if (!opens) {
       CloseSerialPort();
+    } else if (const DWORD device = FindPortsDevice(); device != CTapiApp::kNoDevice) {
+      DialPhoneNumber(device);
+    } else {
+      OpenSerialPort();
     }
     UpdateStatus();
   });

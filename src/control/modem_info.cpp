@@ -5,6 +5,21 @@
 #include "platform/format.h"
 #include "platform/scope.h"
 
+namespace {
+
+// The comm object would split its options at a control character, and sends the same byte for this form of it.
+std::string WithCarets(std::string_view text) {
+  std::string written;
+  for (const char character : text) {
+    const bool isControl = static_cast<unsigned char>(character) < ' ';
+    if (isControl) written.push_back('^');
+    written.push_back(isControl ? static_cast<char>(character + '@') : character);
+  }
+  return written;
+}
+
+}  // namespace
+
 CModemInfo::CModemInfo(HWND comm, std::string& options) : m_hWndComm(comm), m_options(options) {
   char buffer[PW_MODEM_OPTIONS_SIZE];
   const std::string_view written = BytesOf(buffer, GetModemOptions(comm, buffer));
@@ -30,9 +45,8 @@ std::string CModemInfo::Join(const Texts& texts) {
 }
 
 bool CModemInfo::Set(ModemString which, std::string_view text) {
-  if (std::ranges::any_of(text, [](unsigned char character) { return character < ' '; })) return false;
   Texts changed = m_texts;
-  changed[which] = text;
+  changed[which] = WithCarets(text);
   if (Join(changed).size() > kLongestModemOptions) return false;
   m_texts = std::move(changed);
   m_bChanged = true;

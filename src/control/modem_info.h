@@ -11,6 +11,9 @@
 // A comm object's modem commands for the span of one member of the control.
 class CModemInfo {
  public:
+  using Getter = const std::string& (CModemInfo::*)() const;
+  using Setter = bool (CModemInfo::*)(std::string_view text);
+
   // `options` is the control's copy, from which its next comm object is set up.
   CModemInfo(HWND comm, std::string& options);
   CModemInfo(const CModemInfo&) = delete;
@@ -25,7 +28,7 @@ class CModemInfo {
   const std::string& GetAnswerCommand() const { return m_texts[kModemAnswer]; }
   const std::string& GetHangUpCommand() const { return m_texts[kModemHangUp]; }
 
-  // Each refuses a text that the comm object has no room for, or would split at a control character.
+  // Each refuses a text that the comm object has no room for. A control character is kept as in "^M".
   bool SetTitle(std::string_view text) { return Set(kModemName, text); }
   bool SetInitCommand(std::string_view text) { return Set(kModemInit, text); }
   bool SetDialToneCommand(std::string_view text) { return Set(kModemToneDial, text); }

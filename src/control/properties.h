@@ -45,7 +45,6 @@ struct StoredProperties {
   long DialTimeOut = 60000;
   long DialStatusDialog = StatusDialog_Modeless;
   bool UseTAPI = true;
-  bool AnswerCalls = false;
   long ModemIndex = 0;
 
   // File transfer.

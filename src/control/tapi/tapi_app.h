@@ -50,6 +50,7 @@ class CTapiApp {
  public:
   static constexpr DWORD kNoDevice = 0xFFFFFFFF;
   static constexpr DWORD kNoLocation = 0xFFFFFFFF;
+  static constexpr char kConnectionUnavailable[] = "Connection unavailable";
 
   // Does not call the owner, which may still be under construction.
   explicit CTapiApp(TapiOwner& owner);
@@ -144,6 +145,7 @@ class CTapiApp {
   void OnConnected();
   void OnDisconnected(DWORD mode);
   void OnIdle();
+  void ReleaseIdleCall();
 
   TapiOwner& m_owner;
   HLINEAPP m_hLineApp = 0;
@@ -160,6 +162,8 @@ class CTapiApp {
   HCALL m_hPlacedCall = 0;  // TAPI writes it, on any thread, until it has replied
   HCALL m_hCall = 0;
   bool m_bDropped = false;  // the call is on its way to being idle
+  bool m_bIdle = false;
+  int m_nHandling = 0;  // more than one while a handler dispatches messages
   CallResult m_nCallResult = CallResult::kConnected;
   const char* m_pszLastError = nullptr;
 

@@ -42,7 +42,7 @@ LONG CTapiApp::OpenLine(DWORD device, DWORD privileges) {
 // The line's call goes with it, and what TAPI still has to say about either is no longer listened to.
 LONG CTapiApp::CloseLine() {
   m_hCall = 0;
-  m_bDropped = false;
+  m_bDropped = m_bIdle = false;
   m_bAnswering = false;
   m_requests.clear();
   m_dwDevice = kNoDevice;
@@ -129,14 +129,14 @@ bool CTapiApp::Dial(DWORD device, const std::string& number, DWORD maximumRate) 
 bool CTapiApp::PlaceCall(DWORD device, const std::string& number, DWORD maximumRate) {
   // A host that hangs up and dials again has given TAPI no chance to report the old call idle.
   if (m_bDropped) ReleaseCall();
-  if (m_hLine) return FailDial("Connection unavailable");
+  if (m_hLine) return FailDial(kConnectionUnavailable);
 
   const std::string dialable =
       FitsDial(number) && number.starts_with('+') ? TranslatePhoneNumber(device, number) : number;
   if (!FitsDial(dialable)) return FailDial("Bad Address");
   if (OpenLine(device, LINECALLPRIVILEGE_NONE) != 0) {
     TracelyTrace("lineOpen failed");
-    return FailDial("Connection unavailable");
+    return FailDial(kConnectionUnavailable);
   }
 
   m_pszLastError = nullptr;
@@ -176,10 +176,11 @@ bool CTapiApp::EndCall() {
     return true;
   }
   if (m_nCallResult != CallResult::kEnded) Cancel();
-  if (std::exchange(m_bDropped, true) || Remember(lineDrop(m_hCall, nullptr, 0)) >= 0) return true;
-  // It will never be reported idle, and would block the line for good.
-  ReleaseCall();
-  return false;
+  if (std::exchange(m_bDropped, true)) return true;
+  const LONG request = Remember(lineDrop(m_hCall, nullptr, 0));
+  // Unless it is idle already, a call that cannot be dropped would block the line for good.
+  if (request < 0 && request != static_cast<LONG>(LINEERR_INVALCALLSTATE)) ReleaseCall();
+  return request >= 0;
 }
 
 void CTapiApp::Cancel() {

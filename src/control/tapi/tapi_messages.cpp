@@ -140,7 +140,13 @@ std::optional<LINEMESSAGE> CTapiApp::TakeMessage() {
 
 void CTapiApp::HandleWaitingMessages() {
   const ComPtr keepAlive(&m_owner.Lifetime());
-  while (const auto message = TakeMessage()) HandleMessage(*message);
+  ++m_nHandling;
+  const ScopeExit leave([&] { --m_nHandling; });
+  while (const auto message = TakeMessage()) {
+    HandleMessage(*message);
+    // Not under a handler, whose hang-up is meant for the call and would close a line that waits for the next.
+    if (m_bIdle && m_nHandling == 1) Traced("TapiThread:Idle", [&] { ReleaseIdleCall(); });
+  }
 }
 
 void CTapiApp::HandleMessage(const LINEMESSAGE& message) {
@@ -231,8 +237,12 @@ void CTapiApp::OnDisconnected(DWORD mode) {
 
 void CTapiApp::OnIdle() {
   m_nCallResult = CallResult::kEnded;
+  m_bDropped = m_bIdle = true;
   GiveUpCallsPort();
-  if (m_hCall) lineDeallocateCall(m_hCall);
+}
+
+void CTapiApp::ReleaseIdleCall() {
+  lineDeallocateCall(m_hCall);
   ReleaseCall();
   m_owner.UpdateStatus();
 }
