@@ -59,6 +59,13 @@ class CZModem {
     std::array<uint8_t, 16> bytes{};
   };
 
+  struct SubpacketForm {
+    Check check;
+    const char* receivedFormat;
+    const char* tooLongText;
+    const char* timeOutText;
+  };
+
   struct IncomingFile {
     std::unique_ptr<TransferFile> stream;
     std::string path;
@@ -123,7 +130,9 @@ class CZModem {
   int ReadBinaryHeader32() { return ReadHeaderBody(&CZModem::ReadEscaped, Check::kCrc32); }
   // Into m_data. One byte more than `length` is let through.
   int ReceiveDataSubpacket(size_t length = kLongBlock);
-  int ReportBrokenSubpacket(int cause);
+  int ReceiveDataSubpacket32(size_t length);
+  int ReadSubpacket(size_t length, const SubpacketForm& form);
+  int ReportBrokenSubpacket(int cause, const SubpacketForm& form);
 
   // ---- block_receive.cpp: XModem and YModem ----
   int StartRequest() const { return m_blockCheck == Check::kCrc16 ? kWantCrc : NAK; }

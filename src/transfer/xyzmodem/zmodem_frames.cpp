@@ -260,41 +260,46 @@ int CZModem::ReadHexHeader() {
 // ---- Receiving data ----
 
 int CZModem::ReceiveDataSubpacket(size_t length) {
-  const bool isCrc32 = m_receivedCheck == Check::kCrc32;
+  if (m_receivedCheck == Check::kCrc32) return ReceiveDataSubpacket32(length);
+  return ReadSubpacket(length, {Check::kCrc16, "Receiving data (2): length=%d  type=%s",
+                                "Line noise detected: Sector too long", "Time out waiting for data"});
+}
+
+int CZModem::ReceiveDataSubpacket32(size_t length) {
+  return ReadSubpacket(length, {Check::kCrc32, "Receiving data: length=%d type=%s",
+                                "Line noise detected: sector too long", "Timeout waiting for data"});
+}
+
+int CZModem::ReadSubpacket(size_t length, const SubpacketForm& form) {
   m_data.clear();
   int end = ReadEscaped();
   for (; IsByte(end); end = ReadEscaped()) {
-    if (m_data.size() > length) {
-      return FailWithStatus(isCrc32 ? "Line noise detected: sector too long" : "Line noise detected: Sector too long");
-    }
+    if (m_data.size() > length) return FailWithStatus(form.tooLongText);
     m_data += static_cast<char>(end);
   }
-  if (!IsFrameEnd(end)) return ReportBrokenSubpacket(end);
+  if (!IsFrameEnd(end)) return ReportBrokenSubpacket(end, form);
 
   bool matches = true;
-  for (const uint8_t expected : CheckBytes(m_receivedCheck, m_data + static_cast<char>(end))) {
+  for (const uint8_t expected : CheckBytes(form.check, m_data + static_cast<char>(end))) {
     const int byte = ReadEscaped();
-    if (!IsByte(byte)) return ReportBrokenSubpacket(byte);
+    if (!IsByte(byte)) return ReportBrokenSubpacket(byte, form);
     matches = matches && byte == expected;
   }
   if (!matches) return FailWithStatus("Line noise detected");
 
-  Trace(isCrc32 ? "Receiving data: length=%d type=%s" : "Receiving data (2): length=%d  type=%s",
-        static_cast<int>(m_data.size()), FrameEndName(end));
+  Trace(form.receivedFormat, static_cast<int>(m_data.size()), FrameEndName(end));
   return end;
 }
 
-int CZModem::ReportBrokenSubpacket(int cause) {
+int CZModem::ReportBrokenSubpacket(int cause, const SubpacketForm& form) {
   if (cause == kFiveCans) {
     ShowStatus("Sender canceled");
     return ZCAN;
   }
-  if (cause != kTimedOut) {
-    ShowStatus("Line noise detected: Invalid sector type");
-  } else if (IsAborted()) {
-    ShowStatus("User canceled");
+  if (cause == kTimedOut) {
+    ShowStatus(IsAborted() ? "User canceled" : form.timeOutText);
   } else {
-    ShowStatus(m_receivedCheck == Check::kCrc32 ? "Timeout waiting for data" : "Time out waiting for data");
+    ShowStatus("Line noise detected: Invalid sector type");
   }
   // A frame end among the bytes of the CRC must not pass for the end of a good subpacket.
   return IsFrameEnd(cause) ? kLineError : cause;

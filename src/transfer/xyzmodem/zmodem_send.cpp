@@ -189,7 +189,8 @@ uint32_t CZModem::CrcOfFileStart(int32_t length) {
     if (!ReadSendFile(std::min<size_t>(m_blockLength, length - done)) || m_data.empty()) break;
     crc = Crc32(m_data, crc);
     done += static_cast<int32_t>(m_data.size());
-    Trace("bytcnt=%ld crc=%08lX", long{done}, static_cast<unsigned long>(~crc));
+    const unsigned long beforeInversion = crc ^ UINT32_MAX;
+    Trace("bytcnt=%ld crc=%08lX", long{done}, beforeInversion);
   }
   return crc;
 }
