@@ -32,8 +32,8 @@ inline constexpr Peer kXModemPeer{"XModem", PW_PROTOCOL_XMODEM, "sx -b", "rx -b"
 inline constexpr Peer kXModemCrcPeer{"XModemCrc", PW_PROTOCOL_XMODEM_CRC, "sx -b", "rx -b -c"};
 inline constexpr Peer kXModem1KPeer{"XModem1K", PW_PROTOCOL_XMODEM_1K, "sx -b -k", "rx -b -c"};
 inline constexpr Peer kYModemPeer{"YModem", PW_PROTOCOL_YMODEM, "sb -b -k", "rb -b"};
-// No receiver of lrzsz asks for streaming, but it keeps up with a sender that does not wait.
-inline constexpr Peer kYModemGPeer{"YModemG", PW_PROTOCOL_YMODEM_G, "sb -b -k", "rb -b"};
+inline constexpr Peer kYModemGPeer{"YModemG", PW_PROTOCOL_YMODEM_G, "sb -b -k",
+                                   R"(python3 "$PORTWRIGHT_ROOT/tests/transfer/ymodem_g_receiver.py")"};
 inline constexpr Peer kZModemPeer{"ZModem", PW_PROTOCOL_ZMODEM, "sz -b", "rz -b"};
 inline constexpr Peer kGKermitPeer{"GKermit", PW_PROTOCOL_KERMIT, "gkermit -qXSiP -e 94 -s", "gkermit -qXSiP -e 94 -r"};
 inline constexpr Peer kCKermitPeer{"CKermit", PW_PROTOCOL_KERMIT, "kermit -Y -q -i -P -s", "kermit -Y -q -i -P -r"};

@@ -41,11 +41,7 @@ void PrintTo(const Direction& direction, std::ostream* out) {
 
 std::vector<Direction> BothWays(std::initializer_list<Peer> peers) {
   std::vector<Direction> directions;
-  for (const Peer& peer : peers) {
-    directions.push_back({peer, false});
-    // lrzsz has no receiver for it.
-    if (peer.protocol != PW_PROTOCOL_YMODEM_G) directions.push_back({peer, true});
-  }
+  for (const Peer& peer : peers) directions.insert(directions.end(), {{peer, false}, {peer, true}});
   return directions;
 }
 
@@ -204,27 +200,13 @@ TEST_F(LrzszBatch, AFileThatCannotBeCreatedFailsTheTransferButNotTheNextFile) {
 
 class ScriptedPeer : public TransferTest {};
 
-TEST_F(ScriptedPeer, AReceiverAsksForYModemG) {
-  const std::string data = AllByteValues() + RandomBytes(40 * kLongBlock - 255);
-  std::string blocks;
-  for (size_t index = 0; index * kLongBlock < data.size(); ++index) {
-    blocks += Block(index + 1, data.substr(index * kLongBlock, kLongBlock));
-  }
-  WriteWholeFile(local.Path("a"), data);
-  WriteWholeFile(local.Path("empty"), "");
-  SetProtocol(comm, PW_PROTOCOL_YMODEM_G);
-  ASSERT_TRUE(Upload(comm, "a") && Upload(comm, "empty"));
-
-  const auto answerTo = [&](const std::string& request, size_t length) {
-    cable.Send(request);
-    return cable.Receive(length);
-  };
-  const std::string lastHeader = NameBlock("");
-  EXPECT_THAT(answerTo("G", lastHeader.size()), HasSubstr(std::string("a\0", 2) + "40961 "));
-  EXPECT_TRUE(answerTo("G", blocks.size() + 1) == blocks + kEot);
-  EXPECT_THAT(answerTo(kAck + "G", lastHeader.size()), HasSubstr(std::string("empty\0", 6) + "0 "));
-  EXPECT_EQ(answerTo("G", 1), kEot);
-  EXPECT_EQ(answerTo(kAck + "Gprompt", lastHeader.size()), lastHeader);
+TEST_F(ScriptedPeer, WhatArrivesWithTheLastByteIsLeftForTheHost) {
+  SetProtocol(comm, PW_PROTOCOL_XMODEM_CRC);
+  ASSERT_TRUE(Download(comm, "a"));
+  ASSERT_EQ(cable.Receive(1), "C");
+  cable.Send(Block(1, "data"));
+  ASSERT_EQ(cable.Receive(1), kAck);
+  cable.Send(kEot + "prompt");
   EXPECT_EQ(AwaitEnd(), PW_TRANSFER_SUCCESS);
   std::string left;
   EXPECT_TRUE(WaitUntil([&] { return (left += TakeInput(comm)) == "prompt"; })) << left;
