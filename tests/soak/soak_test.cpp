@@ -141,10 +141,7 @@ class Station {
     }
     Set("XferProtocol", peer.protocol);
     Set("XferStatusDialog", m_world.Below(3));
-    m_cable->RunPeer(
-        Format("cd %s && exec %s %s", m_world.remote.LinuxPath().c_str(), isUpload ? peer.receiver : peer.sender,
-               isUpload && peer.CarriesNames() ? "" : name.c_str()),
-        peer.Line());
+    peer.Run(*m_cable, Cable::kFar, m_world.remote, isUpload ? peer.ReceiveCommand(name) : peer.sender + (" " + name));
     if (isUpload) return Set("Upload", name);
     Set("Download", peer.CarriesNames() ? "" : name);
   }
