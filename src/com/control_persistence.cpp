@@ -4,6 +4,7 @@
 #include "com/dispatch.h"
 #include "com/ole_control.h"
 #include "com/variant_stream.h"
+#include "platform/scope.h"
 
 namespace {
 
@@ -45,44 +46,62 @@ STDMETHODIMP OleControl::GetClassID(CLSID* result) {
 STDMETHODIMP OleControl::Load(IStream* stream) {
   if (!stream) return E_POINTER;
   return ComBoundary([&] {
-    const ComPtr self(&OwnDispatch());
+    const ComPtr keepAlive(this);
     if (ReadRaw<DWORD>(*stream) > kStreamVersion) throw ComError(E_FAIL);
     m_extent = ReadRaw<SIZEL>(*stream);
     for (const PropertyMapEntry& entry : Class().propertyMap) {
-      if (!entry.name) continue;
-      Variant value = ReadVariant(*stream);
-      TranslateStreamValue(entry.property, value);
-      if (FAILED(PutProperty(*self, entry.property, value))) throw ComError(E_FAIL);
+      if (entry.name) PutFromStream(entry.property, ReadVariant(*stream));
     }
-    m_isDirty = false;
+    MarkClean();
   });
 }
 
 STDMETHODIMP OleControl::Save(IStream* stream, BOOL clearDirty) {
   if (!stream) return E_POINTER;
   return ComBoundary([&] {
-    const ComPtr self(&OwnDispatch());
+    const ComPtr keepAlive(this);
     WriteRaw(*stream, kStreamVersion);
     WriteRaw(*stream, m_extent);
     for (const PropertyMapEntry& entry : Class().propertyMap) {
-      if (!entry.name) continue;
-      Variant value = ValueOf(*self, entry.property);
-      TranslateStreamValue(entry.property, value);
-      WriteVariant(*stream, value);
+      if (entry.name) WriteVariant(*stream, GetForStream(entry.property));
     }
-    if (clearDirty) m_isDirty = false;
+    if (clearDirty) MarkClean();
   });
 }
 
+Variant OleControl::GetForStream(DISPID property) { return ValueOf(OwnDispatch(), property); }
+
+void OleControl::PutFromStream(DISPID property, const Variant& value) {
+  if (FAILED(PutProperty(OwnDispatch(), property, value))) throw ComError(E_FAIL);
+}
+
+std::string OleControl::StreamForm() {
+  ComPtr<IStream> stream;
+  ThrowIfFailed(CreateStreamOnHGlobal(nullptr, TRUE, stream.Put()));
+  ThrowIfFailed(Save(stream.Get(), FALSE));
+  ULARGE_INTEGER size{};
+  ThrowIfFailed(stream->Seek({}, STREAM_SEEK_CUR, &size));
+  ThrowIfFailed(stream->Seek({}, STREAM_SEEK_SET, nullptr));
+  std::string bytes(size.LowPart, '\0');
+  ReadExactly(*stream, bytes.data(), bytes.size());
+  return bytes;
+}
+
+void OleControl::MarkClean() noexcept {
+  m_cleanState = WithoutThrowing([&] { return StreamForm(); });
+}
+
+STDMETHODIMP OleControl::InitNew() {
+  MarkClean();
+  return S_OK;
+}
+
+STDMETHODIMP OleControl::IsDirty() {
+  return ResultOr(S_OK, [&] { return StreamForm() == m_cleanState ? S_FALSE : S_OK; });
+}
+
 STDMETHODIMP OleControl::GetSizeMax(ULARGE_INTEGER* result) {
-  return ReturnThrough(result, [&] {
-    ComPtr<IStream> trial;
-    ThrowIfFailed(CreateStreamOnHGlobal(nullptr, TRUE, trial.Put()));
-    ThrowIfFailed(Save(trial.Get(), FALSE));
-    ULARGE_INTEGER size{};
-    ThrowIfFailed(trial->Seek({}, STREAM_SEEK_CUR, &size));
-    return size;
-  });
+  return ReturnThrough(result, [&] { return ULARGE_INTEGER{.QuadPart = StreamForm().size()}; });
 }
 
 STDMETHODIMP OleControl::Load(IStorage* storage) {
@@ -109,30 +128,30 @@ STDMETHODIMP OleControl::SaveCompleted(IStorage* /*storage*/) {
 STDMETHODIMP OleControl::Load(IPropertyBag* bag, IErrorLog* log) {
   if (!bag) return E_POINTER;
   return ComBoundary([&] {
-    const ComPtr self(&OwnDispatch());
+    const ComPtr keepAlive(this);
     ReadExtent(*bag, kWidthName, log, m_extent.cx);
     ReadExtent(*bag, kHeightName, log, m_extent.cy);
     for (const PropertyMapEntry& entry : Class().propertyMap) {
       Variant current;
-      if (!entry.name || FAILED(GetProperty(*self, entry.property, current))) continue;
+      if (!entry.name || FAILED(GetProperty(OwnDispatch(), entry.property, current))) continue;
       Variant value = OfSameType(current);
-      if (SUCCEEDED(bag->Read(entry.name, &value, log))) PutProperty(*self, entry.property, value);
+      if (SUCCEEDED(bag->Read(entry.name, &value, log))) PutProperty(OwnDispatch(), entry.property, value);
     }
-    m_isDirty = false;
+    MarkClean();
   });
 }
 
 STDMETHODIMP OleControl::Save(IPropertyBag* bag, BOOL clearDirty, BOOL /*saveAll*/) {
   if (!bag) return E_POINTER;
   return ComBoundary([&] {
-    const ComPtr self(&OwnDispatch());
+    const ComPtr keepAlive(this);
     const auto write = [&](const wchar_t* name, Variant value) { ThrowIfFailed(bag->Write(name, &value)); };
     write(kWidthName, Unsigned(m_extent.cx));
     write(kHeightName, Unsigned(m_extent.cy));
     for (const PropertyMapEntry& entry : Class().propertyMap) {
-      if (entry.name) write(entry.name, ValueOf(*self, entry.property));
+      if (entry.name) write(entry.name, ValueOf(OwnDispatch(), entry.property));
     }
-    if (clearDirty) m_isDirty = false;
+    if (clearDirty) MarkClean();
   });
 }
 

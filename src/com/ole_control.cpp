@@ -54,7 +54,6 @@ std::string OleControl::AmbientDisplayName() const {
 }
 
 void OleControl::FireOnChanged(DISPID property) {
-  m_isDirty = true;
   if (AreEventsFrozen()) return;
   m_propertyChanges.ForEachSink([&](IUnknown* sink) { static_cast<IPropertyNotifySink*>(sink)->OnChanged(property); });
 }
@@ -74,7 +73,7 @@ STDMETHODIMP OleControl::SetClientSite(IOleClientSite* site) {
 STDMETHODIMP OleControl::Close(DWORD saveOption) {
   const ComPtr keepAlive(this);
   InPlaceDeactivate();
-  if (const auto site = m_site; site && m_isDirty && saveOption != OLECLOSE_NOSAVE) site->SaveObject();
+  if (const auto site = m_site; site && saveOption != OLECLOSE_NOSAVE && IsDirty() == S_OK) site->SaveObject();
   if (const auto sinks = m_objectSinks) sinks->SendOnClose();
   return S_OK;
 }
@@ -98,7 +97,6 @@ STDMETHODIMP OleControl::SetExtent(DWORD aspect, SIZEL* extent) {
   if (extent->cx == m_extent.cx && extent->cy == m_extent.cy) return S_OK;
   if (m_sizesItself) return E_FAIL;
   m_extent = *extent;
-  m_isDirty = true;
   FireViewChange();
   return S_OK;
 }

@@ -146,8 +146,8 @@ class OleControl : public IOleObject,
 
   // IPersistStreamInit
   STDMETHODIMP GetClassID(CLSID* result) override;
-  STDMETHODIMP IsDirty() override { return m_isDirty ? S_OK : S_FALSE; }
-  STDMETHODIMP InitNew() override { return S_OK; }
+  STDMETHODIMP IsDirty() override;
+  STDMETHODIMP InitNew() override;
   STDMETHODIMP Load(IStream* stream) override;
   STDMETHODIMP Save(IStream* stream, BOOL clearDirty) override;
   STDMETHODIMP GetSizeMax(ULARGE_INTEGER* result) override;
@@ -180,8 +180,9 @@ class OleControl : public IOleObject,
   virtual MessageResult OnControlMessage(UINT message, WPARAM wParam, LPARAM lParam);
   // The old font's handle dies when this returns, so whoever was given it needs the new one now.
   virtual void OnFontChanged() {}
-  // For a property whose value in a stream is not the one that it shows. It must be its own inverse.
-  virtual void TranslateStreamValue(DISPID /*property*/, Variant& /*value*/) {}
+  // A property on its way to and from a stream, through IDispatch unless overridden. Failures are thrown.
+  virtual Variant GetForStream(DISPID property);
+  virtual void PutFromStream(DISPID property, const Variant& value);
 
   void* FindControlInterface(REFIID iid);
   void DestroyControlWindow() { m_window.Destroy(); }
@@ -189,7 +190,7 @@ class OleControl : public IOleObject,
   // What the control's get_Font, put_Font and putref_Font forward to.
   StockFont& Font() { return m_font; }
 
-  // Marks the control as needing to be saved and tells the container, unless that has frozen events.
+  // Tells the container, unless that has frozen events.
   void FireOnChanged(DISPID property);
   // Has the control drawn anew, by the container when it has no window.
   void FireViewChange();
@@ -223,13 +224,16 @@ class OleControl : public IOleObject,
   void ReportFocus(bool hasFocus);
   void Paint(HDC givenDc);
   HGLOBAL DrawMetafilePicture();
+  std::string StreamForm();
+  void MarkClean() noexcept;
 
   ConnectionPoint m_events;
   ConnectionPoint m_propertyChanges;
   StockFont m_font;
   SIZEL m_extent{5080, 5080};  // in hundredths of a millimetre: two inches
+  // The stream form as it was last loaded or saved. Comparing with it catches every change, whichever member made it.
+  std::string m_cleanState;
   int m_freezeCount = 0;
-  bool m_isDirty = false;
   bool m_sizesItself = false;
   bool m_isUIActive = false;
 

@@ -53,11 +53,6 @@ void* CKelCommCtl::FindInterface(REFIID iid) {
   return found ? found : FindControlInterface(iid);
 }
 
-const ControlClass& CKelCommCtl::Class() const {
-  static const ControlClass description{CLSID_KelComm, DIID__IKelCommEvents, L"Portwright Control", {}};
-  return description;
-}
-
 void CKelCommCtl::Fail(HRESULT result, std::string_view description) {
   SetErrorInformation(description, kProgId, CLSID_KelComm);
   throw ComError(result);

@@ -320,6 +320,12 @@ class CKelCommCtl final : public ComObject<Dispatch<IKelComm>, ErrorSupport<IKel
   STDMETHODIMP PropertiesDialog(VARIANT_BOOL* isAccepted) override;
   STDMETHODIMP ShowSysInfo() override;
 
+  // persistence.cpp
+  STDMETHODIMP Load(IStream* stream) override;
+  STDMETHODIMP Save(IStream* stream, BOOL clearDirty) override;
+  STDMETHODIMP Load(IPropertyBag* bag, IErrorLog* log) override;
+  STDMETHODIMP Save(IPropertyBag* bag, BOOL clearDirty, BOOL saveAll) override;
+
  private:
   friend class CPropertyGuard;
 
@@ -330,7 +336,6 @@ class CKelCommCtl final : public ComObject<Dispatch<IKelComm>, ErrorSupport<IKel
   HRESULT FinalConstruct() override;
   void FinalRelease() override;
   void* FindInterface(REFIID iid) override;
-  const ControlClass& Class() const override;
   IDispatch& OwnDispatch() override { return *this; }
   void OnFontChanged() override { PushFont(true); }
   void CreateHiddenCommObject();
@@ -391,6 +396,13 @@ class CKelCommCtl final : public ComObject<Dispatch<IKelComm>, ErrorSupport<IKel
   bool IsDialAbandoned() override;
   bool OnTapiConnect(HANDLE port) override;
   void OnTapiDisconnect() override;
+
+  // persistence.cpp
+  const ControlClass& Class() const override;
+  Variant GetForStream(DISPID property) override;
+  void PutFromStream(DISPID property, const Variant& value) override;
+  template <class Body>
+  HRESULT RunUnlogged(Body&& body) noexcept;
 
   // event_dispatch.cpp
   void DispatchCommEvent(HWND window);

@@ -50,6 +50,10 @@ MessageResult CKelCommCtl::OnTerminalMessage(UINT message, WPARAM wParam, LPARAM
   switch (message) {
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTALLKEYS;
+    case WM_KILLFOCUS:
+      // The container knows only of the control, which has passed the focus on to the terminal.
+      OleControl::OnControlMessage(message, wParam, lParam);
+      return {};
     case WM_KEYDOWN:
       if (const short key = AnnounceKeyDown(wParam)) OnCommKeyDown(GetCommWindow(), message, key, lParam);
       return 0;

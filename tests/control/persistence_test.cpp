@@ -1,0 +1,320 @@
+#include <olectl.h>
+
+#include "control/fixture/control_fixture.h"
+#include "platform/text.h"
+
+namespace {
+
+using namespace testing;
+using namespace std::literals;
+
+// None has its default value.
+const std::pair<const char*, const char*> kChanged[] = {
+    {"Enabled", "0"},
+    {"Settings", "1200,e,7,2"},
+    {"BackColor", "4"},
+    {"ForeColor", "14"},
+    {"Columns", "100"},
+    {"Rows", "30"},
+    {"ScrollRows", "50"},
+    {"AutoProcess", "2"},
+    {"AutoScrollColumn", "-1"},
+    {"AutoScrollKeyboard", "0"},
+    {"AutoScrollRow", "0"},
+    {"AutoSize", "1"},
+    {"BackSpace", "1"},
+    {"CaptureMode", "2"},
+    {"CaptureFilename", "C:\\capture.txt"},
+    {"CDTimeOut", "11"},
+    {"CTSTimeOut", "12"},
+    {"DSRTimeOut", "13"},
+    {"DialTimeOut", "14"},
+    {"InTimeOut", "15"},
+    {"OutTimeOut", "16"},
+    {"LookUpTimeOut", "17"},
+    {"ColorFilter", "1"},
+    {"CommEcho", "-1"},
+    {"CommPort", "COM42"},
+    {"Tracely", "-1"},
+    {"TracelyInput", "-1"},
+    {"TracelyOutput", "-1"},
+    {"TracelyProperties", "-1"},
+    {"TracelyWarnings", "-1"},
+    {"TracelyEvents", "-1"},
+    {"TracelyTransfer", "-1"},
+    {"DialMode", "1"},
+    {"Echo", "-1"},
+    {"Emulation", "2"},
+    {"EndOfLineMode", "1"},
+    {"Handshaking", "2"},
+    {"IgnoreOnComm", "-1"},
+    {"InBufferSize", "2048"},
+    {"OutBufferSize", "4096"},
+    {"InputEcho", "0"},
+    {"InputLen", "18"},
+    {"LookUpSeparator", ";"},
+    {"LookUpText", "OK;ERROR"},
+    {"NullDiscard", "-1"},
+    {"ParityReplace", "?"},
+    {"RThreshold", "19"},
+    {"SThreshold", "20"},
+    {"XferProtocol", "6"},
+    {"XferStatusDialog", "0"},
+    {"StatusbarVisible", "0"},
+    {"ToolbarVisible", "0"},
+    {"DialStatusDialog", "1"},
+    {"UseTAPI", "0"},
+    {"BorderStyle", "0"},
+    {"PhoneNumber", "555 0100"},
+    {"ProjectFilename", "a.pwp"},
+    {"AutoZModem", "0"},
+    {"ResumeMethod", "1"},
+};
+
+ComPtr<IStream> StreamOf(std::string_view bytes) {
+  ComPtr<IStream> stream;
+  CreateStreamOnHGlobal(nullptr, TRUE, stream.Put());
+  stream->Write(bytes.data(), bytes.size(), nullptr);
+  stream->Seek({}, STREAM_SEEK_SET, nullptr);
+  return stream;
+}
+
+// Keeps what it can as text, as a form's file does, and converts it to the type that the reader asks for.
+class TextBag final : public IPropertyBag {
+ public:
+  STDMETHODIMP QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+  STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+  STDMETHODIMP_(ULONG) Release() override { return 1; }
+
+  STDMETHODIMP Read(LPCOLESTR name, VARIANT* value, IErrorLog*) override {
+    const auto found = values.find(ToAnsi(name));
+    return found == values.end() ? E_INVALIDARG : VariantChangeType(value, &found->second, 0, value->vt);
+  }
+  STDMETHODIMP Write(LPCOLESTR name, VARIANT* value) override {
+    types[ToAnsi(name)] = value->vt;
+    values[ToAnsi(name)] = value->vt == VT_DISPATCH ? Variant::CopyOf(*value) : ConvertTo(VT_BSTR, *value).value();
+    return writeResult;
+  }
+
+  std::map<std::string, Variant> values;
+  std::map<std::string, VARTYPE> types;
+  HRESULT writeResult = S_OK;
+};
+
+class Persistence : public ControlTest {
+ protected:
+  ComPtr<IFont> Font() { return Query<IFont>(Get("Font").pdispVal); }
+
+  void ChangeEverything() {
+    for (const auto& [name, value] : kChanged) {
+      EXPECT_NE(Text(name), value) << name;
+      Set(name, value);
+    }
+    Font()->put_Italic(TRUE);
+    SIZEL extent{1234, 5678};
+    As<IOleObject>()->SetExtent(DVASPECT_CONTENT, &extent);
+  }
+
+  void ExpectEverythingChanged() {
+    for (const auto& [name, value] : kChanged) EXPECT_EQ(Text(name), value) << name;
+    BOOL isItalic = FALSE;
+    Font()->get_Italic(&isItalic);
+    EXPECT_TRUE(isItalic);
+    SIZEL extent{};
+    As<IOleObject>()->GetExtent(DVASPECT_CONTENT, &extent);
+    EXPECT_THAT(extent, FieldsAre(1234, 5678));
+  }
+
+  void StartAfresh() {
+    control.Reset();
+    control = CreateControl();
+  }
+
+  std::string Save() {
+    const ComPtr<IStream> stream = StreamOf("");
+    EXPECT_EQ(As<IPersistStreamInit>()->Save(stream.Get(), TRUE), S_OK);
+    std::string bytes(4096, '\0');
+    ULONG size = 0;
+    stream->Seek({}, STREAM_SEEK_SET, nullptr);
+    stream->Read(bytes.data(), bytes.size(), &size);
+    return bytes.substr(0, size);
+  }
+
+  // The description of the error that the load leaves behind.
+  std::string Load(std::string_view bytes) {
+    SetErrorInfo(0, nullptr);
+    EXPECT_EQ(As<IPersistStreamInit>()->Load(StreamOf(bytes).Get()), S_OK);
+    ComPtr<IErrorInfo> error;
+    Bstr description;
+    if (GetErrorInfo(0, error.Put()) == S_OK) error->GetDescription(description.Put());
+    return description.Ansi();
+  }
+};
+
+constexpr char kUnknownFailure[] = "Failed for some unknown reason.";
+
+TEST_F(Persistence, StreamRoundTripHoldsInTheWindowThatComesLater) {
+  ChangeEverything();
+  const std::string bytes = Save();
+  EXPECT_FALSE(Flag("UseTAPI"));
+  StartAfresh();
+  EXPECT_EQ(Load(bytes), "");
+  ExpectEverythingChanged();
+  Host();
+  for (const auto& [name, value] : kChanged) EXPECT_EQ(Text(name), value) << name;
+}
+
+TEST_F(Persistence, StorageRoundTripThroughTheSystemsHelpers) {
+  ChangeEverything();
+  ComPtr<IStorage> storage;
+  const DWORD mode = STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_DELETEONRELEASE;
+  ASSERT_EQ(StgCreateDocfile(nullptr, mode, 0, storage.Put()), S_OK);
+  EXPECT_EQ(As<IPersistStorage>()->Load(storage.Get()), STG_E_FILENOTFOUND);
+  ASSERT_EQ(OleSave(As<IPersistStorage>().Get(), storage.Get(), TRUE), S_OK);
+  CLSID clsid{};
+  ReadClassStg(storage.Get(), &clsid);
+  EXPECT_EQ(clsid, CLSID_KelComm);
+  EXPECT_EQ(storage->OpenStream(L"Contents", nullptr, STGM_SHARE_EXCLUSIVE, 0, ComPtr<IStream>().Put()), S_OK);
+
+  StartAfresh();
+  EXPECT_EQ(As<IPersistStorage>()->Load(storage.Get()), S_OK);
+  ExpectEverythingChanged();
+}
+
+TEST_F(Persistence, PropertyBagRoundTrip) {
+  ChangeEverything();
+  Set("RTSEnable", false);
+  TextBag bag;
+  ASSERT_EQ(As<IPersistPropertyBag>()->Save(&bag, TRUE, TRUE), S_OK);
+  EXPECT_EQ(bag.values.size(), 63U);
+  EXPECT_EQ(AsLong(bag.values["StatusDialog"]), 1);
+  EXPECT_EQ(AsLong(bag.values["UseTAPI"]), 0);
+  EXPECT_THAT(bag.types, IsSupersetOf({Pair("_cx", VT_UI4), Pair("Rows", VT_I4), Pair("Emulation", VT_I4),
+                                       Pair("Echo", VT_BOOL), Pair("CommPort", VT_BSTR), Pair("Font", VT_DISPATCH)}));
+
+  StartAfresh();
+  EXPECT_EQ(As<IPersistPropertyBag>()->Load(&bag, nullptr), S_OK);
+  ExpectEverythingChanged();
+  EXPECT_FALSE(Flag("RTSEnable")) << "only a stream's load pushes all properties, and with them turns RTS on";
+
+  bag.writeResult = STG_E_MEDIUMFULL;
+  EXPECT_EQ(As<IPersistPropertyBag>()->Save(&bag, TRUE, TRUE), STG_E_MEDIUMFULL);
+}
+
+TEST_F(Persistence, ValuesThatABagLacksOrSpoilsKeepTheirDefaults) {
+  TextBag bag;
+  bag.values = {{"Columns", Variant(Bstr("many"))}, {"ResumeMethod", Variant(Bstr("1"))}};
+  EXPECT_EQ(As<IPersistPropertyBag>()->Load(&bag, nullptr), S_OK);
+  EXPECT_THAT((std::array{Number("Rows"), Number("Columns"), Number("ResumeMethod")}), ElementsAre(25, 80, 1));
+}
+
+std::string Long(uint32_t value) { return "\x03\0"s + std::string(reinterpret_cast<char*>(&value), 4); }
+
+TEST_F(Persistence, StreamOfANewControlByteForByte) {
+  const std::string yes = "\x0B\0\xFF\xFF"s;
+  const std::string no = "\x0B\0\0\0"s;
+  const std::string zero = Long(0);
+  const std::string empty = "\x08\0\x02\0\0\0\0\0"s;
+  const std::string null = "\x08\0\0\0\0\0"s;
+  const std::string settings = "\x08\0\x08\0\0\0,\0,\0,\0\0\0"s;  // ",,,": the port keeps its own
+  // The class; then version 1, character set 255, no attributes, weight 400, 10 points and the face.
+  const std::string font =
+      "\x09\0\x03\x52\xE3\x0B\x91\x8F\xCE\x11\x9D\xE3\0\xAA\0\x4B\xB8\x51"
+      "\x01\xFF\0\0\x90\x01\xA0\x86\x01\0\x08Terminal"s;
+  std::string expected;
+  for (const std::string& part : {
+           "\0\x09\0\0\xD8\x13\0\0\xD8\x13\0\0"s,             // version, extent
+           yes + settings + Long(1) + Long(80),               // Enabled, Settings, BackColor, Columns
+           Long(3) + no + yes + yes + zero + zero,            // AutoProcess to BackSpace
+           empty + zero + zero + zero + Long(80),             // CaptureFilename to Columns
+           no + empty + no + no + no + no + no + no,          // CommEcho, CommPort, the log's switches
+           zero + zero + Long(60000) + zero,                  // CTSTimeOut to DSRTimeOut
+           no + Long(4) + zero + Long(15) + Long(4),          // Echo to Handshaking
+           no + Long(16384) + yes + zero + zero + zero,       // IgnoreOnComm to OutTimeOut
+           "\x08\0\x04\0\0\0|\0\0\0"s + empty + Long(10000),  // the lookup
+           no + Long(16384) + empty + Long(25) + zero,        // NullDiscard to RThreshold
+           yes + zero + zero + Long(5) + Long(2),             // RTSEnable to XferStatusDialog
+           font + yes + yes + Long(2),                        // Font, the bars, DialStatusDialog
+           no,                                                // UseTAPI, which is true
+           Long(1) + null + null + no + yes + zero,           // BorderStyle to ResumeMethod
+       }) {
+    expected += part;
+  }
+  EXPECT_EQ(Save(), expected);
+  ULARGE_INTEGER size{};
+  EXPECT_EQ(As<IPersistStreamInit>()->GetSizeMax(&size), S_OK);
+  EXPECT_EQ(size.QuadPart, expected.size());
+
+  Set("UseTAPI", false);
+  Set("Tracely", true);
+  EXPECT_EQ(Load(expected), "");
+  EXPECT_TRUE(Flag("UseTAPI"));
+  EXPECT_FALSE(Flag("Tracely"));
+}
+
+TEST_F(Persistence, NewerVersionLoadsNothing) {
+  std::string bytes = Save();
+  bytes[1] = '\x0A';
+  Set("Columns", 60);
+  EXPECT_EQ(Load(bytes), kUnknownFailure);
+  EXPECT_EQ(Number("Columns"), 60);
+  EXPECT_TRUE(Flag("UseTAPI"));
+}
+
+TEST_F(Persistence, CutStreamKeepsWhatCameBeforeAndLeavesUseTapiAlone) {
+  Set("Columns", 60);
+  const std::string bytes = Save();
+  StartAfresh();
+  for (size_t size = 0; size < bytes.size(); ++size) {
+    ASSERT_EQ(Load(bytes.substr(0, size)), kUnknownFailure) << size;
+    ASSERT_TRUE(Flag("UseTAPI")) << size;
+  }
+  EXPECT_EQ(Number("Columns"), 60);
+}
+
+TEST_F(Persistence, CorruptStreamCrashesNothingAndTakesLittleMemory) {
+  const std::string bytes = Save();
+  static size_t largest = 0;
+  const ImportHook watch("malloc", reinterpret_cast<void*>(+[](size_t size) {
+                           largest = std::max(largest, size);
+                           return malloc(size);
+                         }));
+  for (size_t at = 0; at < bytes.size(); ++at) {
+    for (const char wrong : {'\x09', '\x7F'}) {
+      std::string corrupt = bytes;
+      corrupt[at] = wrong;
+      Load(corrupt);
+    }
+  }
+  EXPECT_THAT(largest, AllOf(Gt(0U), Lt(16U << 20)));
+  EXPECT_EQ(Load(bytes), "");
+  EXPECT_EQ(Save(), bytes);
+}
+
+TEST_F(Persistence, LoadingAndSavingWriteNoPropertyToTheLog) {
+  StartLog();
+  Set("TracelyProperties", true);
+  TextBag bag;
+  As<IPersistPropertyBag>()->Save(&bag, TRUE, TRUE);
+  As<IPersistPropertyBag>()->Load(&bag, nullptr);
+  Load(Save());
+  EXPECT_THAT(ReadLog(), Not(HasSubstr(".Rows")));
+  Set("Rows", 30);
+  EXPECT_THAT(ReadLog(), HasSubstr("Comm1.Rows = 30"));
+}
+
+TEST_F(Persistence, IsDirtyBetweenAChangeAndTheNextSaveOrLoad) {
+  const auto persistent = As<IPersistStreamInit>();
+  EXPECT_EQ(persistent->InitNew(), S_OK);
+  EXPECT_EQ(persistent->IsDirty(), S_FALSE);
+  Font()->put_Italic(TRUE);
+  EXPECT_EQ(persistent->IsDirty(), S_OK);
+  const std::string bytes = Save();
+  EXPECT_EQ(persistent->IsDirty(), S_FALSE);
+  Set("Rows", 30);
+  EXPECT_EQ(persistent->IsDirty(), S_OK);
+  Load(bytes);
+  EXPECT_EQ(persistent->IsDirty(), S_FALSE);
+}
+
+}  // namespace
