@@ -450,8 +450,8 @@ TEST_F(Calls, ThreadEndsWhenMessagesCannotBeRead) {
   const int threads = CountThreads();
   DeleteLog();
   telephony->BreakDown();
+  ASSERT_TRUE(WaitUntil([] { return ReadLog().find("lineGetMessage returned error\n") != std::string::npos; }));
   ASSERT_TRUE(WaitUntil([&] { return CountThreads() < threads; }));
-  EXPECT_THAT(ReadLog(), HasSubstr("lineGetMessage returned error\n"));
   const auto user = DuringWait([&] { Get("HangUp"); });
   EXPECT_EQ(Dial(), "Canceled");
 }
