@@ -19,7 +19,7 @@ QueueCounts GetCommQueueCounts(tagCOMCTL& comm);
 // Reads what has arrived, up to the buffer's size, and returns the count.
 int ReadCommPort(tagCOMCTL& comm, std::span<char> buffer);
 std::optional<char> ReadCommChar(tagCOMCTL& comm);
-// For a transfer, which has set the port's time-outs so that a read waits for the first byte. Raises no event.
+// For a transfer, which has set the port's time-outs so that a read waits for its bytes. Raises no event.
 std::string AwaitCommInput(tagCOMCTL& comm, OverlappedIo& io, size_t most, DWORD milliseconds, HANDLE interrupt);
 
 // All of the data, or none when the queue lacks room.

@@ -6,6 +6,7 @@ namespace {
 
 // Well within the time that a worker is given to stop.
 constexpr DWORD kCancelLimit = 500;
+constexpr DWORD kCancelStep = 50;
 
 }  // namespace
 
@@ -55,8 +56,12 @@ void OverlappedIo::Cancel() {
   if (m_status != Status::kPending) return;
   // A change of the mask is the one way to end a wait for a port event that every driver honours.
   if (m_block->isPortEvent) SetCommMask(m_port, 0);
-  CancelIoEx(m_port, &m_block->overlapped);
-  if (Wait(kCancelLimit) == Status::kPending) {
+  // A request that meets the operation just as it moves a part of its bytes can go unheard.
+  for (DWORD waited = 0; waited < kCancelLimit && m_status == Status::kPending; waited += kCancelStep) {
+    CancelIoEx(m_port, &m_block->overlapped);
+    Wait(kCancelStep);
+  }
+  if (m_status == Status::kPending) {
     // The driver may yet write to the block, so it can never be freed.
     std::ignore = m_block.release();
     m_status = Status::kFailed;

@@ -153,8 +153,7 @@ TEST(ProgressDialog, ShowsTheFileAndCancelsIt) {
     EXPECT_EQ(SendMessageA(dialog.Item(IDC_XFER_BAR), PBM_GETPOS, 0, 0), bytes / 900);
   };
   rig.StartUpload(kYModemPeer, {{"report.bin", RandomBytes(90'000)}});
-  ASSERT_TRUE(WaitUntil([&] { return GetTransferBytesTransferred(rig.comm) > 20'000; }))
-      << testing::PrintToString(rig.statuses);
+  ASSERT_TRUE(WaitUntil([&] { return GetTransferBytesTransferred(rig.comm) > 20'000; }));
 
   const DialogDriver dialog(FindDialog("Sending " + rig.local.Path("report.bin") + " (YModem)"));
   ASSERT_TRUE(dialog.IsOpen());
@@ -162,8 +161,7 @@ TEST(ProgressDialog, ShowsTheFileAndCancelsIt) {
   EXPECT_EQ(dialog.Text(IDC_XFER_SIZE), "90000 bytes");
   EXPECT_EQ(dialog.Text(IDC_XFER_BLOCK), "1024");
   EXPECT_THAT(dialog.Text(IDC_XFER_TIME), testing::StartsWith("00:00:"));
-  EXPECT_TRUE(SendMessageA(dialog.Item(IDC_XFER_ANIMATION), ACM_ISPLAYING, 0, 0) ||
-              Animate_Play(dialog.Item(IDC_XFER_ANIMATION), 0, -1, -1));
+  EXPECT_TRUE(Animate_Play(dialog.Item(IDC_XFER_ANIMATION), 0, -1, -1)) << "no clip is open";
   SaveScreenshot("transfer_progress");
 
   auto* const transfer = reinterpret_cast<_TRANSFER*>(GetWindowLongPtrA(dialog.Window(), GWLP_USERDATA));

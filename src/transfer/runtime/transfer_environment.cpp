@@ -9,9 +9,8 @@
 namespace {
 
 constexpr DWORD kWaitStep = 50;
-constexpr size_t kReadSize = 4096;
 // The driver's own time-out comes well before this; some have none.
-constexpr DWORD kReadLimit = 40;
+constexpr DWORD kReadLimit = 250;
 constexpr DWORD kPauseAfterEmptyRead = 10;
 constexpr DWORD kMessageInterval = 20;
 constexpr DWORD kBitsPerByte = 10;
@@ -33,7 +32,7 @@ std::string TransferRun::Read(bool wait) {
   const size_t count = IsPortOpen() ? InCount() : 0;
   if (!IsPortOpen() || (count == 0 && !wait)) return {};
   const Deadline soonest(kPauseAfterEmptyRead);
-  std::string data = m_owner->Read(m_reader, count > 0 ? count : kReadSize, kReadLimit, m_stop->Get());
+  std::string data = m_owner->Read(m_reader, std::max<size_t>(count, 1), kReadLimit, m_stop->Get());
   // An unplugged adapter fails every read at once.
   if (data.empty()) Pause(soonest.Remaining());
   return data;

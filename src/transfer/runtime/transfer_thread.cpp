@@ -76,8 +76,8 @@ bool TransferRun::PrepareTransferPort() {
   }
   m_baudRate = state.BaudRate;
   m_hasChangedFraming = state.ByteSize != saved.state.ByteSize || state.Parity != saved.state.Parity;
-  // A read returns what is there, or else the first bytes that arrive: the quickest wait for input that there is.
-  COMMTIMEOUTS timeouts{MAXDWORD, MAXDWORD, kLongestRead, saved.timeouts.WriteTotalTimeoutMultiplier,
+  // A read of one byte is the quickest wait for input that there is.
+  COMMTIMEOUTS timeouts{0, 0, kLongestRead, saved.timeouts.WriteTotalTimeoutMultiplier,
                         saved.timeouts.WriteTotalTimeoutConstant};
   SetCommTimeouts(saved.port, &timeouts);
   return SetCommState(saved.port, &state);
