@@ -56,7 +56,7 @@ class Reporter {
     {
       const ScopedLock lock(CLazyCriticalSection::Get());
       // A name that came too late for the engine keeps the transfer going.
-      const bool goesOn = status == PW_TRANSFER_SUCCESS && m_state.direction == kUpload && !m_state.queue.empty();
+      const bool goesOn = status == PW_TRANSFER_SUCCESS && m_state.direction == kUpload && m_state.cFiles() > 0;
       if (m_state.epoch != m_epoch || goesOn) return;
       ended = RecordEndOfTransfer(m_state, status);
     }
@@ -69,13 +69,15 @@ class Reporter {
     m_state.bytesTransferred = 0;
     const std::string queued = DequeueTransferFile();
     if (m_state.direction == kUpload) {
-      m_state.source = queued.empty() ? *names.source : queued;
+      SetTransferSource(queued.empty() ? *names.source : queued);
       StoreDestination(m_state, names.destination->empty() ? m_state.source : *names.destination);
     } else {
-      m_state.source = *names.source;
+      SetTransferSource(*names.source);
       StoreDestination(m_state, queued.empty() ? *names.destination : queued);
     }
   }
+
+  void SetTransferSource(const std::string& name) { m_state.source = name; }
 
   std::string DequeueTransferFile() {
     if (m_state.queue.empty()) return {};
@@ -91,7 +93,7 @@ class Reporter {
 
 LRESULT CountQueuedNames(const CommTransferState& state) {
   const ScopedLock lock(CLazyCriticalSection::Get());
-  return static_cast<LRESULT>(state.queue.size());
+  return state.cFiles();
 }
 
 std::optional<LRESULT> Answer(TransferOwner& owner, WPARAM code, LPARAM argument) {

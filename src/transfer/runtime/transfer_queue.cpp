@@ -16,6 +16,8 @@ std::string PathOf(const CommTransferState& state, std::string_view name) {
   return MakeTransferPath(state.XferPath, name);
 }
 
+void QueueTransferFile(CommTransferState& state, const std::string& path) { state.queue.push_back(path); }
+
 // A thread in the host's callback may be waiting for this one. It is left to unwind when the callback returns, as is
 // one that hangs in a file operation: neither will touch the port or the record again.
 void AwaitThread(TransferOwner& owner) {
@@ -36,7 +38,7 @@ bool RequestTransfer(TransferOwner& owner, TransferDirection direction, std::str
 
   const ScopedLock lock(CLazyCriticalSection::Get());
   if (state.direction != kNoTransfer && state.direction != direction) return false;
-  state.queue.push_back(path);
+  QueueTransferFile(state, path);
   if (state.direction.exchange(direction) == direction || BeginTransfer(owner, protocol)) return true;
   state.direction = kNoTransfer;
   state.queue.pop_back();

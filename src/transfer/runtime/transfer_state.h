@@ -33,6 +33,9 @@ class CLazyCriticalSection {
 struct CommTransferState {
   static constexpr DWORD kStopLimit = 2000;
 
+  // Under the lock.
+  int cFiles() const { return static_cast<int>(queue.size()); }
+
   // For any thread.
   std::atomic<int> AutoZModem = 1;
   std::atomic<int> Protocol = kProtocolXModem;

@@ -27,14 +27,18 @@ TransferRun::TransferRun(std::shared_ptr<TransferOwner> owner, TransferEpoch epo
 
 void TransferRun::TransferThread(const KernelEvent& stop) {
   const ComApartment apartment;
+  if (!m_owner->Window()) {
+    MessageBoxA(nullptr, "This program should only be run\nby Portwright.", "File Transfer", MB_ICONSTOP);
+    return;
+  }
   m_stop = &stop;
   // The end is recorded where its event is delivered, so a host cannot see the one and then miss the other.
   // A success is not the end while names are queued.
+  bool succeeded = false;
   do {
-    const bool succeeded = ResultOr(false, [&] { return RunSession(); });
+    succeeded = ResultOr(false, [&] { return RunSession(); });
     TakeStepWhereEventsGo(*m_owner, m_epoch, succeeded ? kStepSucceed : kStepFail);
-    if (!succeeded) break;
-  } while (IsCurrent());
+  } while (succeeded && xfFilesLeft(m_transfer) > 0);
   SignalEndOfTransfer();
 }
 
