@@ -33,9 +33,9 @@ TEST(Library, ImportsOnlyWindowsOwnLibraries) {
                "tr A-Z a-z"));
   const std::vector<std::string> names(std::istream_iterator<std::string>(imports), {});
   EXPECT_THAT(names, Contains("kernel32.dll"));
-  EXPECT_THAT(names,
-              IsSubsetOf({"advapi32.dll", "comctl32.dll", "comdlg32.dll", "gdi32.dll", "kernel32.dll", "msvcrt.dll",
-                          "ole32.dll", "oleaut32.dll", "shell32.dll", "tapi32.dll", "user32.dll", "version.dll"}));
+  EXPECT_THAT(names, IsSubsetOf({"advapi32.dll", "comctl32.dll", "comdlg32.dll", "gdi32.dll", "kernel32.dll",
+                                 "msvcrt.dll", "ole32.dll", "oleaut32.dll", "shell32.dll", "tapi32.dll", "user32.dll",
+                                 "uxtheme.dll", "version.dll"}));
 }
 
 TEST_F(Object, IsAHiddenChildOrAHiddenPopUp) {

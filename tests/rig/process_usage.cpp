@@ -45,3 +45,10 @@ size_t HeapBytesInUse() {
   }
   return bytes;
 }
+
+// Wine's GetGuiResources always says 0. It takes an index into its table for a handle, though.
+int CountGdiObjects() {
+  int count = 0;
+  for (UINT_PTR index = 1; index <= 0xFFFF; ++index) count += GetObjectType(reinterpret_cast<HGDIOBJ>(index)) != 0;
+  return count;
+}

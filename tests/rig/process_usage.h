@@ -5,5 +5,6 @@
 
 int CountThreads();
 int CountHandles();
+int CountGdiObjects();
 // The bytes allocated from all heaps and not yet freed.
 size_t HeapBytesInUse();

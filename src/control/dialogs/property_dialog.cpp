@@ -33,15 +33,16 @@ struct SettingsChoices {
   int stopBits = -1;
 };
 
-// The control's text has its fields at fixed places behind the speed: "9600,n,8,1".
+// Any of the fields may be empty.
 SettingsChoices SplitSettings(std::string_view text) {
+  std::vector<std::string_view> fields = Split(text, ',');
+  fields.resize(4);
   SettingsChoices choices;
-  text.remove_prefix(std::from_chars(text.begin(), text.end(), choices.speed).ptr - text.begin());
-  if (text.starts_with(',')) text.remove_prefix(1);
-  const size_t parity = ToUpper(kParityLetters).find_first_of(ToUpper(text.substr(0, 1)));
+  std::from_chars(fields[0].begin(), fields[0].end(), choices.speed);
+  const size_t parity = ToUpper(kParityLetters).find_first_of(ToUpper(fields[1].substr(0, 1)));
   if (parity != std::string::npos) choices.parity = static_cast<int>(parity);
-  if (text.size() > 2) choices.dataBits = text[2] - '5';
-  if (text.size() > 4) choices.stopBits = text.substr(4) == "1.5" ? 1 : text[4] == '1' ? 0 : 2;
+  if (!fields[2].empty()) choices.dataBits = fields[2].front() - '5';
+  if (!fields[3].empty()) choices.stopBits = fields[3] == "1.5" ? 1 : fields[3].front() == '1' ? 0 : 2;
   return choices;
 }
 
@@ -70,7 +71,8 @@ void CPropertyDialog::OnCommand(UINT code, UINT id) {
   } else if (id == IDCANCEL) {
     EndDlg(kCancelled);
   } else if (id == IDC_PROPERTY_DIRECT || id == IDC_PROPERTY_DIAL) {
-    ShowConnectionControls(id == IDC_PROPERTY_DIRECT);
+    // By its state, because a radio button also reports a click when it merely gets the focus.
+    ShowConnectionControls(IsButtonChecked(IDC_PROPERTY_DIRECT));
   }
 }
 
@@ -104,7 +106,8 @@ void CPropertyDialog::LoadPhoneNumber() const {
   m_pControl->get_PhoneNumber(number.Put());
   const bool isDirect = number.Wide().empty();
   SetItemText(IDC_PROPERTY_NUMBER, number.Ansi());
-  CheckButton(isDirect ? IDC_PROPERTY_DIRECT : IDC_PROPERTY_DIAL, true);
+  CheckButton(IDC_PROPERTY_DIRECT, isDirect);
+  CheckButton(IDC_PROPERTY_DIAL, !isDirect);
   ShowConnectionControls(isDirect);
 }
 

@@ -1,6 +1,7 @@
 #include "control/dialogs/tabbed_dialog.h"
 
 #include <commctrl.h>
+#include <uxtheme.h>
 
 #include "portwright.h"
 #include "resources/connection_dialogs_ids.h"
@@ -24,6 +25,8 @@ Dialog::Handled TabbedDialog::ProcessWindowMessage(UINT message, WPARAM wParam, 
 }
 
 void TabbedDialog::InsertTab() const {
+  // A theme would give its body another colour than that of the labels which lie on it.
+  SetWindowTheme(GetItem(IDC_CONNECTION_TAB), L"", L"");
   char text[] = "Connection";
   TCITEMA tab{};
   tab.mask = TCIF_TEXT;
