@@ -7,8 +7,8 @@
 namespace {
 
 template <class Type>
-Type* At(DWORD offset) {
-  return reinterpret_cast<Type*>(reinterpret_cast<char*>(ModuleUnderTest()) + offset);
+Type* At(HMODULE module, DWORD offset) {
+  return reinterpret_cast<Type*>(reinterpret_cast<char*>(module) + offset);
 }
 
 struct Import {
@@ -18,14 +18,15 @@ struct Import {
 };
 
 std::vector<Import> ImportsByName() {
-  const auto* headers = At<IMAGE_NT_HEADERS>(At<IMAGE_DOS_HEADER>(0)->e_lfanew);
+  const HMODULE module = ModuleUnderTest();
+  const auto* headers = At<IMAGE_NT_HEADERS>(module, At<IMAGE_DOS_HEADER>(module, 0)->e_lfanew);
   const DWORD table = headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress;
   std::vector<Import> imports;
-  for (const auto* library = At<IMAGE_IMPORT_DESCRIPTOR>(table); library->Name; ++library) {
-    void** entry = At<void*>(library->FirstThunk);
-    for (const DWORD* named = At<DWORD>(library->OriginalFirstThunk); *named; ++named, ++entry) {
+  for (const auto* library = At<IMAGE_IMPORT_DESCRIPTOR>(module, table); library->Name; ++library) {
+    void** entry = At<void*>(module, library->FirstThunk);
+    for (const DWORD* named = At<DWORD>(module, library->OriginalFirstThunk); *named; ++named, ++entry) {
       if (!IMAGE_SNAP_BY_ORDINAL(*named))
-        imports.push_back({At<char>(library->Name), At<char>(*named + sizeof(WORD)), entry});
+        imports.push_back({At<char>(module, library->Name), At<char>(module, *named + sizeof(WORD)), entry});
     }
   }
   return imports;
