@@ -123,7 +123,7 @@ DWORD CConnectionProperties::ChosenModem() const {
 }
 
 std::string CConnectionProperties::ShownNumber() const {
-  const std::string number = GetItemText(IDC_CONNECTION_NUMBER, kLongestNumber);
+  std::string number = GetItemText(IDC_CONNECTION_NUMBER, kLongestNumber);
   if (!IsButtonChecked(IDC_CONNECTION_USE_AREA_CODE)) return number;
   // A code that the list lacks selects nothing, and is kept.
   const int storedCode = ParseCanonicalNumber(m_storedNumber).countryCode.value_or(kUsualCountryCode);

@@ -10,7 +10,7 @@ namespace {
 constexpr COLORREF kPlainColour = RGB(0, 0, 0);
 constexpr COLORREF kLinkColour = RGB(0, 0, 192);
 // An ampersand in a path or a modem's name is no mnemonic.
-constexpr UINT kTextFormat = DT_SINGLELINE | DT_LEFT | DT_TOP | DT_NOPREFIX;
+constexpr UINT kTextFormat = DT_SINGLELINE | DT_NOPREFIX;
 
 struct Segment {
   std::string_view shown;

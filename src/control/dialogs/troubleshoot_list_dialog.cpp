@@ -60,7 +60,7 @@ void CTroubleShootListDialog::OnDrawItem(const DRAWITEMSTRUCT& item) const {
   RECT place = item.rcItem;
   if (line.starts_with(kHeadingMarkers)) {
     const ScopedSelection font(item.hDC, m_hBoldFont.get());
-    DrawTextA(item.hDC, text.c_str(), -1, &place, DT_LEFT | DT_TOP | DT_NOPREFIX);
+    DrawTextA(item.hDC, text.c_str(), -1, &place, DT_NOPREFIX);
   } else {
     DrawLinkText(item.hDC, m_hPlainFont.get(), m_hLinkFont.get(), text, place);
   }
