@@ -1,4 +1,5 @@
 #include "platform/format.h"
+#include "resources/small_dialogs_ids.h"
 #include "rig/dialog_driver.h"
 #include "rig/process_usage.h"
 #include "telephony/telephony_fixture.h"
@@ -201,8 +202,10 @@ TEST_F(Calls, DialBoxCancels) {
       EXPECT_EQ(IsWindowEnabled(host->Form()), mode == StatusDialog_Modeless);
       EXPECT_EQ(ErrorOfSet("PortOpen", true),
                 "800A0005 Cannot access the PortOpen property until the PortOpen property has returned.");
-      if (mode == StatusDialog_Modal) SaveScreenshot("dialling");
-      DialogDriver(FindDialog("Dial")).Click(IDCANCEL);
+      const DialogDriver box(FindDialog("Dial"));
+      EXPECT_EQ(box.Text(IDC_DIAL_STATUS), "Dialing...");
+      if (mode == StatusDialog_Modal) box.Inspect("dialling");
+      box.Click(IDCANCEL);
     });
     Dial();
     ExpectClosed("Canceled");
