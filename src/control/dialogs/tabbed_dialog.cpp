@@ -26,7 +26,7 @@ Dialog::Handled TabbedDialog::ProcessWindowMessage(UINT message, WPARAM wParam, 
 
 void TabbedDialog::InsertTab() const {
   // A theme would give its body another colour than that of the labels which lie on it.
-  SetWindowTheme(GetItem(IDC_CONNECTION_TAB), L"", L"");
+  SetWindowTheme(GetItem(IDC_CONNECTION_TAB), L" ", L" ");
   char text[] = "Connection";
   TCITEMA tab{};
   tab.mask = TCIF_TEXT;
