@@ -9,6 +9,8 @@
 namespace {
 
 constexpr int kSeconds = 4;
+// rz writes 32 KiB at a time, and the meter has to see the file grow twice.
+constexpr int kSmallestFile = 80 * 1024;
 constexpr size_t kMebibyte = 1024 * 1024;
 
 size_t SizeOf(const std::string& path) {
@@ -86,7 +88,7 @@ class Transfer : public testing::TestWithParam<Peer> {};
 TEST_P(Transfer, ShareOfTheLine) {
   const Peer& peer = GetParam();
   for (const int baudRate : {115'200, 921'600}) {
-    const NamedFile file{"bench.bin", RandomBytes(kSeconds * baudRate / 10 / 1024 * 1024)};
+    const NamedFile file{"bench.bin", RandomBytes(std::max(kSeconds * baudRate / 10 / 1024 * 1024, kSmallestFile))};
     const double reference = PeerAgainstItself(peer, file, baudRate);
     for (const bool isUpload : {true, false}) {
       const double share = AgainstPeer(peer, file, baudRate, isUpload);

@@ -51,17 +51,19 @@ bool CZModem::ReceiveBatchHeader() {
 
 bool CZModem::ReceiveBlocks() {
   m_isFirstBlock = true;
-  int answer = StartRequest();
   ShowStatus("Receiving data...");
-  for (uint8_t last = 0; !IsAborted(); answer = ACK) {
-    SendAtOnce(answer);
+  if (!IsAborted()) SendAtOnce(StartRequest());
+  for (uint8_t last = 0; !IsAborted();) {
     const int number = ReceiveBlock(last % kBlocksPerDiskAccess == 0 ? kWaitForBlockFromDisk : kWaitForBlock);
     if (number == static_cast<uint8_t>(last + 1)) {
-      if (!StoreBlock()) break;
+      if (!StoreBlock() || IsAborted()) break;
       ++last;
+      // The line stands idle until this answer, so the report comes after it.
+      SendAtOnce(ACK);
       ShowStatus("Receiving data...");
     } else if (number == last) {
       ShowStatus("Received duplicate sector");
+      SendAtOnce(ACK);
     } else if (number == kEndOfBlocks) {
       return FinishBlocks();
     } else if (number == kLineError) {
