@@ -118,7 +118,11 @@ size_t PeakMemory(size_t fileSize, bool isUpload) {
   };
   rig.RunPeer(kZModemPeer, isUpload ? kZModemPeer.receiver : Format("%s big.bin", kZModemPeer.sender));
   EXPECT_TRUE(isUpload ? Upload(rig.comm, "big.bin") : Download(rig.comm, ""));
-  EXPECT_EQ(rig.AwaitEnd(), PW_TRANSFER_SUCCESS);
+  // For as long as it gets on: a large file can outlast the rig's patience.
+  for (long done = -1; rig.AwaitEnd() > 0 && GetTransferBytesTransferred(rig.comm) > done;) {
+    done = GetTransferBytesTransferred(rig.comm);
+  }
+  EXPECT_EQ(GetTransferStatus(rig.comm), PW_TRANSFER_SUCCESS);
   EXPECT_EQ(rig.cable.WaitForPeer(), 0);
   RunShell(Format("cmp %s %s", rig.local.LinuxPath("big.bin").c_str(), rig.remote.LinuxPath("big.bin").c_str()));
   return peak;

@@ -30,10 +30,9 @@ void COutputQueue::Stop() {
 
 bool COutputQueue::Write(std::string_view data) {
   const ScopedLock lock(m_lock);
-  const bool wasDrained = GetUnsent(0) == 0;
-  if (!m_ring.Write(data)) return false;
-  if (wasDrained && !data.empty()) m_drained.Reset();
-  return true;
+  // First, or the writer would wake only to wait for the lock.
+  if (GetUnsent(0) == 0 && !data.empty() && data.size() <= m_ring.GetRoom()) m_drained.Reset();
+  return m_ring.Write(data);
 }
 
 void COutputQueue::Purge() {

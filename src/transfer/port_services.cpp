@@ -74,9 +74,10 @@ bool xfWaitForInput(_TRANSFER& transfer, uint32_t milliseconds) {
   if (!xfIsPortOpen(transfer)) return false;
   if (CountReadAhead(transfer) > 0) return true;
   for (const TimeLimit limit(transfer, milliseconds);;) {
+    // Before the wait, while the far side is busy, and not between its bytes and the answer to them.
+    transfer.environment.HandleMessages();
     const bool mayWait = limit.MayWait();
     SetReadAhead(transfer, transfer.environment.Read(mayWait));
-    transfer.environment.HandleMessages();
     if (CountReadAhead(transfer) > 0) return true;
     if (!mayWait) return false;
   }
