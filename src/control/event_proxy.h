@@ -37,7 +37,7 @@ class CProxy_IKelCommEvents {
   void Fire_TransferBlock() { m_point.Fire(0x12); }
   void Fire_OnComm() { m_point.Fire(0x13); }
   void Fire_Command(CommCommand command, VARIANT_BOOL& cancel) {
-    m_point.Fire(0x14, {Variant(long{command}), ByReference(cancel, VT_BOOL)});
+    m_point.Fire(0x14, {Variant(static_cast<long>(command)), ByReference(cancel, VT_BOOL)});
   }
   void Fire_DblClick() { m_point.Fire(0x15); }
   void Fire_Hide() { m_point.Fire(0x16); }

@@ -4,6 +4,7 @@
 #include "control/member_pattern.h"
 #include "control/property_guard.h"
 #include "core/events.h"
+#include "core/yield.h"
 #include "platform/deadline.h"
 #include "platform/format.h"
 
@@ -21,7 +22,9 @@ void LogWhateverTheSwitches(HWND window, const std::string& text, std::string_vi
 int AwaitInput(HWND window, int wanted) {
   if (wanted == 0) return GetInBufferCount(window);
   const Deadline deadline(std::max(GetInputTimeOut(window), 0));
-  while (GetInBufferCount(window) < wanted && !deadline.HasPassed() && !GetShutDown(window)) PumpWaitingMessages();
+  while (GetInBufferCount(window) < wanted && !deadline.HasPassed() && WithRecord(window, MayWait)) {
+    PumpWaitingMessages();
+  }
   return std::min(wanted, GetInBufferCount(window));
 }
 

@@ -71,7 +71,7 @@ STDMETHODIMP CKelCommCtl::put_BackColor(TerminalColor value) {
   return Run([&] {
     m_properties.colors = (m_properties.colors & kColorMask) | (value & kColorMask) << kBackgroundShift;
     SetColor(GetCommWindow(), m_properties.colors);
-    LogPut("BackColor", long{value});
+    LogPut("BackColor", FromHost(value));
     // So that a form designer shows the new background at once.
     if (!AmbientUserMode().value_or(true)) SetContents(GetCommWindow(), "", 0);
   });

@@ -1,0 +1,240 @@
+// The port's and the transfers' events, and what a handler may do inside them.
+#include "control/fixture/control_fixture.h"
+#include "platform/format.h"
+
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+// Without a window, and in one: the events take different ways.
+class Events : public ControlTest, public testing::WithParamInterface<bool> {
+ protected:
+  Events() {
+    Set("XferStatusDialog", StatusDialog_Hidden);
+    Set("XferPath", local.Path());
+    Set("AutoReceive", false);
+  }
+
+  void Connect() {
+    if (GetParam()) Host();
+    Set("Interval", 10);
+    Open();
+    sink.Take();
+  }
+
+  void StartSender(const std::string& contents) {
+    WriteWholeFile(remote.Path("a.bin"), contents);
+    cable.RunPeer("exec sz -b " + remote.LinuxPath("a.bin"));
+  }
+
+  TempFolder local;
+  TempFolder remote;
+};
+
+INSTANTIATE_TEST_SUITE_P(, Events, testing::Bool(),
+                         [](const auto& run) { return run.param ? "Hosted" : "Windowless"; });
+
+TEST_P(Events, OnCommComesFirstUnlessIgnored) {
+  Connect();
+  std::vector<long> codes;
+  sink.on["OnComm"] = [&](auto) { codes.push_back(Number("CommEvent")); };
+  sink.on["Receive"] = [&](auto) { Get("Input"); };
+  sink.on["Send"] = [&](auto) { Set("SThreshold", 0); };
+  Set("RThreshold", 1);
+  cable.Send("x");
+  ASSERT_TRUE(sink.WaitFor("Receive"));
+  device.lines = MS_RING_ON | MS_RLSD_ON;
+  ASSERT_TRUE(sink.WaitFor("CarrierChanged"));
+  EXPECT_THAT(sink.Take(), ElementsAre("OnComm", "Receive", "OnComm", "CTSChanged", "OnComm", "DSRChanged", "OnComm",
+                                       "Ring", "OnComm", "CarrierChanged"));
+  EXPECT_THAT(codes, ElementsAre(2, 3, 4, 6, 5));
+
+  Set("IgnoreOnComm", true);
+  Set("SThreshold", 1);
+  ASSERT_TRUE(sink.WaitFor("Send"));
+  EXPECT_THAT(sink.Take(), ElementsAre("Send"));
+}
+
+TEST_P(Events, AnErrorIsOnlyOnCommAndALineInTheLog) {
+  Connect();
+  Set("TracelyEvents", true);
+  StartLog();
+  std::vector<long> codes;
+  sink.on["OnComm"] = [&](auto) { codes = {Number("CommEvent"), Number("CommError")}; };
+  device.errors = CE_FRAME;
+  ASSERT_TRUE(WaitUntil([&] { return !codes.empty(); }));
+  EXPECT_THAT(codes, ElementsAre(Error_Framing, Error_Framing));
+  EXPECT_THAT(sink.Take(), ElementsAre("OnComm"));
+  EXPECT_THAT(ReadLog(), HasSubstr("KelComm_Framing Error() Event"));
+}
+
+TEST_P(Events, AutomaticLookUpTellsWhatCame) {
+  Set("AutoReceive", true);
+  Set("LookUpText", "login:|$");
+  Set("LookUpInputLen", 40);
+  Set("LookUpTimeOut", 0);
+  Connect();
+  std::string found;
+  sink.on["LookUp"] = [&](auto) { found = Text("LookUp") + " " + Text("LookUpInput"); };
+  cable.Send("ready$");
+  ASSERT_TRUE(sink.WaitFor("LookUp"));
+  EXPECT_EQ(found, "1 ready");
+  EXPECT_THAT(sink.Take(), ElementsAre("OnComm", "LookUp"));
+}
+
+TEST_P(Events, AutomaticDownloadGoesStepByStepIntoXferPath) {
+  Set("AutoReceive", true);
+  Set("IgnoreOnComm", true);
+  Connect();
+  sink.on["PrepareFile"] = [&](auto) { Set("XferDestFilename", local.Path("renamed.bin")); };
+  std::string finished;
+  sink.on["FinishFile"] = [&](auto) { finished = Text("XferFileSize") + " " + Text("XferTransferred"); };
+  const std::string contents = RandomBytes(5000);
+  StartSender(contents);
+  ASSERT_TRUE(sink.WaitFor("FinishFileTransfer"));
+  std::vector<std::string> events = sink.Take();
+  EXPECT_GT(std::erase(events, "TransferBlock"), 0U);
+  EXPECT_THAT(events, ElementsAre("PrepareFile", "StartFile", "FinishFile", "FinishFileTransfer"));
+  EXPECT_EQ(finished, "5000 5000");
+  EXPECT_TRUE(ReadWholeFile(local.Path("renamed.bin")) == contents);
+}
+
+TEST_P(Events, NoAutomaticDownloadWhenTheHostSaidNo) {
+  Set("AutoReceive", true);
+  Set("AutoZModem", false);
+  Connect();
+  cable.Send(
+      "rz\r**\x18"
+      "B00000000000000\r\nshown");
+  EXPECT_TRUE(WaitUntil([&] { return Text("Contents").find("shown") != std::string::npos; }));
+  EXPECT_EQ(GetTransferType(CommWindow()), 0);
+}
+
+TEST_P(Events, UploadSucceedsOrIsAborted) {
+  Connect();
+  Set("AbortTransfer", true);
+  EXPECT_EQ(ErrorOfSet("Upload", "missing.bin"), "800A0035 File not found.");
+  EXPECT_FALSE(Flag("AbortTransfer"));
+
+  WriteWholeFile(local.Path("up.bin"), "contents");
+  cable.RunPeer(Format("cd %s && exec rz -b", remote.LinuxPath().c_str()));
+  Set("Upload", "up.bin");
+  // A handler that starts the next transfer does not take the first one's last event away.
+  sink.on["OnComm"] = [&](auto) {
+    if (Number("XferStatus") != TransferStatus_Success) return;
+    Set("Download", "");
+    Set("AbortTransfer", true);
+  };
+  ASSERT_TRUE(sink.WaitFor("FinishFileTransfer"));
+  EXPECT_EQ(ReadWholeFile(remote.Path("up.bin")), "contents");
+  EXPECT_FALSE(Flag("WaitUntilEndOfTransfer"));
+  EXPECT_TRUE(sink.WaitFor("AbortFileTransfer"));
+  EXPECT_TRUE(Flag("AbortTransfer"));
+}
+
+enum class Deed { kRelease, kClosePort, kDisconnect };
+
+// The event, and what its handler does.
+class Handler : public ControlTest, public testing::WithParamInterface<std::tuple<std::string, Deed>> {
+ protected:
+  void Act() {
+    switch (std::get<Deed>(GetParam())) {
+      case Deed::kRelease:
+        host.reset();
+        return control.Reset();
+      case Deed::kClosePort:
+        return Set("PortOpen", false);
+      case Deed::kDisconnect:
+        return sink.Disconnect(control.Get());
+    }
+  }
+
+  void CauseWindowEvent(const std::string& event) {
+    Host();
+    Open();
+    const HWND terminal = host->Terminal();
+    Arm(event);
+    if (event == "Command") return host->ClickButton(2005);
+    if (event == "Paint") InvalidateRect(terminal, nullptr, TRUE);
+    if (event == "Hide") ShowWindow(host->ControlWindow(), SW_HIDE);
+    for (const UINT message : {WM_KEYDOWN, WM_CHAR, WM_LBUTTONDOWN, WM_LBUTTONUP})
+      SendMessageA(terminal, message, 0, 0);
+  }
+
+  void CausePortEvent(const std::string& event) {
+    Set("AutoReceive", event != "Receive");
+    Set("LookUpText", "x");
+    Set("RThreshold", 1);
+    Open();
+    Arm(event);
+    if (event == "OnComm") {
+      // Raised inside a member, on which the test holds no reference of its own.
+      device.errors = CE_BREAK;
+      long count = 0;
+      EXPECT_EQ(control->get_InBufferCount(&count), S_OK);
+    } else if (event == "Receive" || event == "LookUp") {
+      cable.Send("xx");
+    } else {
+      WriteWholeFile(folder.Path("sent"), RandomBytes(3000));
+      Set("XferPath", TempFolder().Path());
+      cable.RunPeer("exec sz -b " + folder.LinuxPath("sent"));
+    }
+  }
+
+  void Arm(const std::string& event) {
+    sink.on[event] = [this](auto) {
+      sink.on.clear();
+      Act();
+      hasActed = true;
+    };
+  }
+
+  TempFolder folder;
+  bool hasActed = false;
+};
+
+TEST_P(Handler, MayDoThis) {
+  const auto& [event, deed] = GetParam();
+  if (event.starts_with("Window")) {
+    CauseWindowEvent(event.substr(6));
+  } else {
+    CausePortEvent(event);
+  }
+  ASSERT_TRUE(WaitUntil([&] { return hasActed; }));
+  DispatchWaitingMessages();
+  if (deed == Deed::kRelease) {
+    EXPECT_EQ(CommWindow(), nullptr);
+  } else {
+    EXPECT_EQ(Flag("PortOpen"), deed != Deed::kClosePort);
+  }
+}
+
+std::string NameOf(const testing::TestParamInfo<Handler::ParamType>& run) {
+  constexpr const char* kDeeds[] = {"Releases", "ClosesThePort", "Disconnects"};
+  return std::get<std::string>(run.param) + kDeeds[static_cast<int>(std::get<Deed>(run.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(, Handler,
+                         testing::Combine(testing::Values("OnComm", "Receive", "LookUp", "PrepareFile", "TransferBlock",
+                                                          "FinishFileTransfer", "WindowKeyDown", "WindowKeyPress",
+                                                          "WindowMouseUp", "WindowPaint", "WindowHide",
+                                                          "WindowCommand"),
+                                          testing::Values(Deed::kRelease, Deed::kClosePort, Deed::kDisconnect)),
+                         NameOf);
+
+using Waiting = OpenControlTest;
+
+TEST_F(Waiting, MemberOutlastsTheHostsLastReference) {
+  Set("InTimeOut", static_cast<long>(kPatience));
+  const WhenReady release = DuringWait([&] {
+    control.Reset();
+    cable.Send("line\r");
+  });
+  Bstr line;
+  EXPECT_EQ(control->get_LineInput(line.Put()), S_OK);
+  EXPECT_EQ(line.Ansi(), "line");
+  EXPECT_EQ(CommWindow(), nullptr);
+}
+
+}  // namespace
