@@ -16,12 +16,24 @@ std::wstring_view ResourceText(int id) {
 
 // In pixels, which depend on the template's font as only the dialog manager knows.
 SIZE MeasureDialog(int templateId) {
-  const HWND dialog = CreateDialogParamA(LibraryInstance(), MAKEINTRESOURCEA(templateId), HWND_MESSAGE, nullptr, 0);
+  // A page needs a parent, and the dialog functions are not documented to take HWND_MESSAGE.
+  const HWND parent = CreateWindowExA(0, "Static", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  const ScopeExit destroyBoth([&] { DestroyWindow(parent); });
+  const HWND dialog = CreateDialogParamA(LibraryInstance(), MAKEINTRESOURCEA(templateId), parent, nullptr, 0);
   if (!dialog) throw ComError(LastErrorResult());
   RECT client{};
   GetClientRect(dialog, &client);
-  DestroyWindow(dialog);
   return {client.right, client.bottom};
+}
+
+// The dialog manager steps from the focused item through the frame's items until it is back at that one. It would never
+// get back, and hang, if it stepped out of the page but not into the page's parent.
+void FitTabOrderToParent(HWND page) {
+  const HWND parent = GetParent(page);
+  if (!(GetWindowLongA(parent, GWL_STYLE) & WS_CHILD) || (GetWindowLongA(parent, GWL_EXSTYLE) & WS_EX_CONTROLPARENT))
+    return;
+  SetWindowLongA(page, GWL_STYLE, GetWindowLongA(page, GWL_STYLE) & ~DS_CONTROL);
+  SetWindowLongA(page, GWL_EXSTYLE, GetWindowLongA(page, GWL_EXSTYLE) & ~WS_EX_CONTROLPARENT);
 }
 
 bool IsChange(UINT code, HWND item) {
@@ -50,7 +62,9 @@ STDMETHODIMP PropertyPage::SetPageSite(IPropertyPageSite* site) {
 STDMETHODIMP PropertyPage::Activate(HWND parent, const RECT* bounds, BOOL /*isModal*/) {
   if (!bounds) return E_POINTER;
   if (Window()) return E_UNEXPECTED;
-  return Create(parent) ? Move(bounds) : LastErrorResult();
+  if (!Create(parent)) return LastErrorResult();
+  FitTabOrderToParent(Window());
+  return Move(bounds);
 }
 
 STDMETHODIMP PropertyPage::Deactivate() {
@@ -117,9 +131,10 @@ STDMETHODIMP PropertyPage::TranslateAccelerator(MSG* message) {
   return site && site->TranslateAccelerator(message) == S_OK ? S_OK : S_FALSE;
 }
 
-void PropertyPage::OnInitDialog() {
-  Prepare();
-  Load();
+Dialog::Handled PropertyPage::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  const Handled result = Dialog::ProcessWindowMessage(message, wParam, lParam);
+  if (message == WM_INITDIALOG) Load();
+  return result;
 }
 
 void PropertyPage::OnCommand(UINT code, UINT id) {

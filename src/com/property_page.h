@@ -38,7 +38,7 @@ class PropertyPage : public ComObject<IPropertyPage>, protected Dialog {
   explicit PropertyPage(const Description& description) : Dialog(description.dialog), m_description(description) {}
 
   // What does not depend on the objects: once for each dialog, before anything is loaded into it.
-  virtual void Prepare() {}
+  void OnInitDialog() override {}
   // From the first of the frame's objects.
   virtual void LoadFrom(IUnknown& /*object*/) {}
   // To each of them.
@@ -48,7 +48,7 @@ class PropertyPage : public ComObject<IPropertyPage>, protected Dialog {
 
  private:
   void* FindInterface(REFIID iid) override { return FindAmong<IPropertyPage>(this, iid); }
-  void OnInitDialog() final;
+  Handled ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) final;
   void OnCommand(UINT code, UINT id) final;
   void Load();
   void SetDirty(bool isDirty);

@@ -2,6 +2,8 @@
 #include <commctrl.h>
 #include <olectl.h>
 
+#include <array>
+
 #include "control/fixture/control_fixture.h"
 #include "platform/text.h"
 #include "resources/about_box_ids.h"
@@ -154,6 +156,7 @@ TEST_F(Pages, EachDescribesItself) {
     ASSERT_EQ(Query<IPropertyPage>(CreateInstance(clsid).Get())->GetPageInfo(&info), S_OK);
     EXPECT_EQ(ToAnsi(info.pszTitle) + "|" + ToAnsi(info.pszDocString), texts);
     EXPECT_STREQ(info.pszHelpFile, L"Portwright.chm");
+    EXPECT_THAT((std::array{info.size.cx, info.size.cy}), ElementsAre(Gt(271), Gt(130)));  // its size in dialog units
     for (LPOLESTR text : {info.pszTitle, info.pszDocString, info.pszHelpFile}) CoTaskMemFree(text);
   }
 }
@@ -317,6 +320,18 @@ TEST_F(OwnFrame, TabMovesWithinThePageAndEnterGoesToTheFrame) {
   }
   EXPECT_TRUE(dialog.HasFocus(IDC_COMMUNICATIONS_OUT_BUFFER));
   EXPECT_THAT(pageSite.keys, ElementsAre(VK_RETURN));
+}
+
+// Windows looks for the item after the focused one until it is back at that one, and so must be able to get there.
+TEST_F(OwnFrame, PageJoinsTheFramesTabOrderOnlyWhereThatReachesIt) {
+  for (const DWORD style : {WS_EX_CONTROLPARENT, 0L}) {
+    const HWND holder =
+        CreateWindowExA(style, "Static", "", WS_CHILD, 0, 0, 500, 300, form.Get(), nullptr, nullptr, nullptr);
+    const RECT bounds{0, 0, 500, 300};
+    ASSERT_EQ(page->Activate(holder, &bounds, FALSE), S_OK);
+    EXPECT_EQ(GetWindowLongA(FirstDialogIn(holder), GWL_EXSTYLE) & WS_EX_CONTROLPARENT, style);
+    page->Deactivate();
+  }
 }
 
 }  // namespace

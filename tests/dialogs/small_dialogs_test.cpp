@@ -43,7 +43,7 @@ TEST_F(SmallDialogs, ReceiveFileTakesTheFolderThatWasBrowsedTo) {
   bool isChosen = false;
   const auto box = HOOK_IMPORT(SHBrowseForFolderA, [&](BROWSEINFOA* request) {
     EXPECT_EQ(request->hwndOwner, host->Container());
-    EXPECT_FALSE(IsWindowEnabled(FindDialog("Receive file")));
+    EXPECT_TRUE(IsWindowEnabled(FindDialog("Receive file")));  // the one window left to take over from the box
     strcpy(request->pszDisplayName, "only its name");
     return isChosen ? ILCreateFromPathW(L"C:\\windows") : nullptr;
   });
@@ -59,6 +59,32 @@ TEST_F(SmallDialogs, ReceiveFileTakesTheFolderThatWasBrowsedTo) {
   });
   EXPECT_THAT(Text("XferPath"), testing::StartsWith("C:\\windows"));
   EXPECT_EQ(Number("XferProtocol"), Protocol_YModem);
+}
+
+TEST_F(SmallDialogs, SendFileTakesThePathFromTheSystemsOwnBox) {
+  const TempFolder folder;
+  const std::string path = folder.Path("report.txt");
+  WriteWholeFile(path, "contents");
+  Command(CommCommand_SendFile, "Send File", [&](const DialogDriver& dialog) {
+    dialog.Type(IDC_FILE_NAME, folder.Path(".\\report.txt"));
+    const WhenDialogOpens user("Send File", [](const DialogDriver& box) { box.Click(IDOK); });
+    dialog.Click(IDC_FILE_BROWSE);
+    EXPECT_EQ(dialog.Text(IDC_FILE_NAME), path);
+    dialog.Click(IDCANCEL);
+  });
+  SetCurrentDirectoryA("C:\\");  // the box has moved it into the folder
+}
+
+TEST_F(SmallDialogs, ReceiveFileIsActiveAgainAfterTheSystemsOwnBox) {
+  Host();
+  Command(CommCommand_ReceiveFile, "Receive file", [&](const DialogDriver& dialog) {
+    dialog.Type(IDC_FILE_FOLDER, "typed");
+    const WhenDialogOpens user("Browse for Folder", [](const DialogDriver& box) { box.Click(IDCANCEL); });
+    dialog.Click(IDC_FILE_BROWSE);
+    EXPECT_EQ(dialog.Text(IDC_FILE_FOLDER), "typed");
+    EXPECT_TRUE(dialog.HasFocus(IDC_FILE_FOLDER));
+    dialog.Click(IDCANCEL);
+  });
 }
 
 TEST_F(SmallDialogs, OnlyOkClosesTheAboutBox) {

@@ -146,6 +146,16 @@ TEST_F(Troubleshooter, ButtonsFollowTheMouse) {
   });
 }
 
+TEST_F(Troubleshooter, TheFocusIsAlwaysOnThePageThatShows) {
+  Show([](const DialogDriver& dialog) {
+    for (const Button button : {kModules, kPorts, kLogging, kModems, kLogging, kModules}) {
+      const HWND page = Select(dialog, button).Window();
+      EXPECT_TRUE(IsChild(page, GetFocus())) << button;
+    }
+    dialog.Close();
+  });
+}
+
 TEST_F(Troubleshooter, OnlyExitAppliesTheLoggingPage) {
   const std::vector both{IDC_LOGGING_TRACELY, IDC_LOGGING_TERMINAL};
   ToggleAndLeave(both, [](const DialogDriver& dialog) { dialog.Press(VK_ESCAPE); });

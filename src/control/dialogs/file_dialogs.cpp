@@ -18,21 +18,18 @@ constexpr const char* kProtocolNames[] = {"XModem Checksum", "XModem CRC", "XMod
 
 }  // namespace
 
-FileDialog::FileDialog(HWND parent, int templateId, int pathItem, int protocol, std::string_view path)
-    : CMyDialog(parent, templateId),
-      m_path(path.substr(0, kLongestPath)),
-      m_pathItem(pathItem),
-      m_nProtocol(protocol) {}
+FileDialog::FileDialog(HWND parent, int templateId, int pathItem, int protocol)
+    : CMyDialog(parent, templateId), m_pathItem(pathItem), m_nProtocol(protocol) {}
 
 void FileDialog::OnInitDialog() {
-  SetItemText(m_pathItem, m_path);
+  SetItemText(m_pathItem, Path());
   AddComboStrings(IDC_FILE_PROTOCOL, kProtocolNames);
   SetComboSel(IDC_FILE_PROTOCOL, m_nProtocol);
 }
 
 void FileDialog::OnCommand(UINT code, UINT id) {
   if (id == IDOK) {
-    m_path = GetItemText(m_pathItem, kLongestPath);
+    Path() = GetItemText(m_pathItem, kLongestPath);
     m_nProtocol = GetComboSel(IDC_FILE_PROTOCOL);
     EndDlg(kAccepted);
   } else if (id == IDCANCEL) {
@@ -44,7 +41,7 @@ void FileDialog::OnCommand(UINT code, UINT id) {
 }
 
 CSendFileDialog::CSendFileDialog(HWND parent, int protocol, std::string_view filename)
-    : FileDialog(parent, IDD_SEND_FILE, IDC_FILE_NAME, protocol, filename) {}
+    : FileDialog(parent, IDD_SEND_FILE, IDC_FILE_NAME, protocol), m_szFilename(filename.substr(0, kLongestPath)) {}
 
 std::optional<std::string> CSendFileDialog::Browse(const std::string& typed) const {
   char path[MAX_PATH];
@@ -64,7 +61,7 @@ std::optional<std::string> CSendFileDialog::Browse(const std::string& typed) con
 }
 
 CReceiveFileDialog::CReceiveFileDialog(HWND parent, int protocol, std::string_view folder)
-    : FileDialog(parent, IDD_RECEIVE_FILE, IDC_FILE_FOLDER, protocol, folder) {}
+    : FileDialog(parent, IDD_RECEIVE_FILE, IDC_FILE_FOLDER, protocol), m_szFolder(folder.substr(0, kLongestPath)) {}
 
 std::optional<std::string> CReceiveFileDialog::Browse(const std::string& typed) const {
   char path[MAX_PATH];
@@ -74,12 +71,10 @@ std::optional<std::string> CReceiveFileDialog::Browse(const std::string& typed) 
   box.pszDisplayName = path;
   box.lpszTitle = "Receive Folder";
   box.ulFlags = BIF_RETURNONLYFSDIRS;
-
-  // The box disables only its owner, which would leave this dialog to be closed underneath it.
-  EnableWindow(Window(), FALSE);
+  // This dialog stays enabled. It has disabled the box's owner, so Windows would otherwise activate another program's
+  // window when the box closes.
   ITEMIDLIST* const folder = SHBrowseForFolderA(&box);
   const ScopeExit freeFolder([&] { CoTaskMemFree(folder); });
-  EnableWindow(Window(), TRUE);
   if (!folder || !SHGetPathFromIDListA(folder, path)) return {};
   return path;
 }

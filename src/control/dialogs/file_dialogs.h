@@ -13,12 +13,12 @@ class FileDialog : public CMyDialog {
   int GetProtocol() const { return m_nProtocol; }
 
  protected:
-  FileDialog(HWND parent, int templateId, int pathItem, int protocol, std::string_view path);
+  FileDialog(HWND parent, int templateId, int pathItem, int protocol);
 
+  // What the dialog shows at first, and OK writes to.
+  virtual std::string& Path() = 0;
   // Nothing when the user cancels.
   virtual std::optional<std::string> Browse(const std::string& typed) const = 0;
-
-  std::string m_path;
 
  private:
   void OnInitDialog() override;
@@ -32,18 +32,24 @@ class CSendFileDialog : public FileDialog {
  public:
   CSendFileDialog(HWND parent, int protocol, std::string_view filename);
 
-  const std::string& GetFilename() const { return m_path; }
+  const std::string& GetFilename() const { return m_szFilename; }
 
  private:
+  std::string& Path() override { return m_szFilename; }
   std::optional<std::string> Browse(const std::string& typed) const override;
+
+  std::string m_szFilename;
 };
 
 class CReceiveFileDialog : public FileDialog {
  public:
   CReceiveFileDialog(HWND parent, int protocol, std::string_view folder);
 
-  const std::string& GetFolder() const { return m_path; }
+  const std::string& GetFolder() const { return m_szFolder; }
 
  private:
+  std::string& Path() override { return m_szFolder; }
   std::optional<std::string> Browse(const std::string& typed) const override;
+
+  std::string m_szFolder;
 };

@@ -66,7 +66,8 @@ Dialog::Handled CTroubleShootDialog::ProcessWindowMessage(UINT message, WPARAM w
 }
 
 void CTroubleShootDialog::OnInitDialog() {
-  for (Dialog* page : m_pages) page->Create(Window());
+  m_hPages = {m_pModulesPage->Create(Window()), m_pPortsPage->Create(Window()), m_pModemsPage->Create(Window()),
+              m_pLoggingPage->Create(Window())};
   FillPortsPage();
   FillModemsPage();
   FillModulesPage();
@@ -74,10 +75,10 @@ void CTroubleShootDialog::OnInitDialog() {
 
   VARIANT_BOOL isLogOn = VARIANT_FALSE;
   m_pControl->get_Tracely(&isLogOn);
-  m_loggingPage.CheckButton(IDC_LOGGING_TRACELY, isLogOn);
+  m_pLoggingPage->CheckButton(IDC_LOGGING_TRACELY, isLogOn);
   Bstr captureFile;
   m_pControl->get_CaptureFilename(captureFile.Put());
-  m_loggingPage.CheckButton(IDC_LOGGING_TERMINAL, !captureFile.Wide().empty());
+  m_pLoggingPage->CheckButton(IDC_LOGGING_TERMINAL, !captureFile.Wide().empty());
 }
 
 void CTroubleShootDialog::OnCommand(UINT /*code*/, UINT id) {
@@ -88,12 +89,22 @@ void CTroubleShootDialog::OnSize() const {
   RECT client{};
   GetClientRect(Window(), &client);
   const int left = m_nButtonWidth + m_nMargin;
-  for (const Dialog* page : m_pages) {
-    const bool isShown = m_nSelected != kExitButton && page == m_pages[m_nSelected];
-    // Keys must not go on reaching a check box that is out of sight.
-    if (!isShown && IsChild(page->Window(), GetFocus())) SetFocus(Window());
-    SetWindowPos(page->Window(), nullptr, left, m_nHeaderHeight, client.right - left, client.bottom - m_nHeaderHeight,
-                 SWP_NOZORDER | SWP_NOACTIVATE | (isShown ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+  for (const HWND page : m_hPages) {
+    SetWindowPos(page, nullptr, left, m_nHeaderHeight, client.right - left, client.bottom - m_nHeaderHeight,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  ShowSelectedPage();
+}
+
+void CTroubleShootDialog::ShowSelectedPage() const {
+  if (m_nSelected == kExitButton) return;
+  const HWND selected = m_hPages[m_nSelected];
+  ShowWindow(selected, SW_SHOWNA);
+  for (const HWND page : m_hPages) {
+    if (page == selected) continue;
+    // A hidden page would keep the focus, and keys would go on reaching a check box that is out of sight.
+    if (IsChild(page, GetFocus())) SetFocus(GetNextDlgTabItem(selected, nullptr, FALSE));
+    ShowWindow(page, SW_HIDE);
   }
 }
 
@@ -116,14 +127,14 @@ void CTroubleShootDialog::OnLButtonDown(POINT point) {
     ApplyLogging();
     EndDlg(0);
   } else {
-    OnSize();
+    ShowSelectedPage();
   }
 }
 
 void CTroubleShootDialog::ApplyLogging() const {
   // Both are read first: a setter may reach the host, which may destroy this window.
-  const bool isLogOn = m_loggingPage.IsButtonChecked(IDC_LOGGING_TRACELY);
-  const bool isCaptureOn = m_loggingPage.IsButtonChecked(IDC_LOGGING_TERMINAL);
+  const bool isLogOn = m_pLoggingPage->IsButtonChecked(IDC_LOGGING_TRACELY);
+  const bool isCaptureOn = m_pLoggingPage->IsButtonChecked(IDC_LOGGING_TERMINAL);
   m_pControl->put_Tracely(ToVariantBool(isLogOn));
   if (isLogOn) {
     for (const auto put :

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 
 #include "com/dialog.h"
 #include "control/dialogs/troubleshoot_list_dialog.h"
@@ -23,6 +24,7 @@ class CTroubleShootDialog : public Dialog {
   void OnInitDialog() override;
   void OnCommand(UINT code, UINT id) override;
   void OnSize() const;
+  void ShowSelectedPage() const;
   Handled OnSetCursor() const;
   void OnMouseMove(POINT point);
   void OnLButtonDown(POINT point);
@@ -58,10 +60,10 @@ class CTroubleShootDialog : public Dialog {
   int m_nSelected = 0;
   int m_nHover = kNoButton;
 
-  CTroubleShootListDialog m_modulesPage;
-  CTroubleShootListDialog m_portsPage;
-  CTroubleShootListDialog m_modemsPage;
-  CTroubleshootLoggingDialog m_loggingPage;
-  const std::array<Dialog*, 4> m_pages{&m_modulesPage, &m_portsPage, &m_modemsPage, &m_loggingPage};  // by button
+  const std::unique_ptr<CTroubleShootListDialog> m_pModulesPage = std::make_unique<CTroubleShootListDialog>();
+  const std::unique_ptr<CTroubleShootListDialog> m_pPortsPage = std::make_unique<CTroubleShootListDialog>();
+  const std::unique_ptr<CTroubleShootListDialog> m_pModemsPage = std::make_unique<CTroubleShootListDialog>();
+  const std::unique_ptr<CTroubleshootLoggingDialog> m_pLoggingPage = std::make_unique<CTroubleshootLoggingDialog>();
+  std::array<HWND, 4> m_hPages{};  // by button
   const HCURSOR m_hHandCursor;
 };

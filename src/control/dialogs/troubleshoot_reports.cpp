@@ -44,10 +44,10 @@ void CTroubleShootDialog::FillPortsPage() const {
     DCB defaults{};
     if (ConfiguredPortType(name, &defaults) != PortType_Serial) continue;
     const char* const parity = kParityNames[defaults.Parity <= SPACEPARITY ? defaults.Parity : NOPARITY];
-    BeginEntry(m_portsPage, name);
-    m_portsPage.AddLine(Format("    Default speed: %lu bps", defaults.BaudRate));
-    m_portsPage.AddLine(Format("    Default byte size: %d", defaults.ByteSize));
-    m_portsPage.AddLine(Format("    Default parity: %s", parity));
+    BeginEntry(*m_pPortsPage, name);
+    m_pPortsPage->AddLine(Format("    Default speed: %lu bps", defaults.BaudRate));
+    m_pPortsPage->AddLine(Format("    Default byte size: %d", defaults.ByteSize));
+    m_pPortsPage->AddLine(Format("    Default parity: %s", parity));
   }
 }
 
@@ -59,14 +59,14 @@ void CTroubleShootDialog::FillModemsPage() const {
     std::string providerInfo;
     DWORD maximumRate = 0;
     if (!m_pTapiApp->GetModemName(device, name, providerInfo, maximumRate)) continue;
-    BeginEntry(m_modemsPage, name);
-    m_modemsPage.AddLine("    " + providerInfo);
-    m_modemsPage.AddLine(Format("    Maximum speed: %lu Bps", maximumRate));
+    BeginEntry(*m_pModemsPage, name);
+    m_pModemsPage->AddLine("    " + providerInfo);
+    m_pModemsPage->AddLine(Format("    Maximum speed: %lu Bps", maximumRate));
   }
   if (hasModem) return;
-  m_modemsPage.AddLine("");
-  m_modemsPage.AddLine("No modems were found.  You can configure modems using ");
-  m_modemsPage.AddLine("the Control Panel.");
+  m_pModemsPage->AddLine("");
+  m_pModemsPage->AddLine("No modems were found.  You can configure modems using ");
+  m_pModemsPage->AddLine("the Control Panel.");
 }
 
 void CTroubleShootDialog::FillModulesPage() const {
@@ -76,12 +76,12 @@ void CTroubleShootDialog::FillModulesPage() const {
 }
 
 void CTroubleShootDialog::AddModuleInfo(const char* heading, HMODULE module) const {
-  BeginEntry(m_modulesPage, heading);
+  BeginEntry(*m_pModulesPage, heading);
   const std::string path = ModulePath(module);
-  if (path.empty()) return m_modulesPage.AddLine("     File not found.");
-  m_modulesPage.AddLine("    Location: " + path);
-  m_modulesPage.AddLine(VersionLine(path));
-  if (const auto written = GetFileTimes(path)) m_modulesPage.AddLine(TimeLine(*written));
+  if (path.empty()) return m_pModulesPage->AddLine("     File not found.");
+  m_pModulesPage->AddLine("    Location: " + path);
+  m_pModulesPage->AddLine(VersionLine(path));
+  if (const auto written = GetFileTimes(path)) m_pModulesPage->AddLine(TimeLine(*written));
 }
 
 // When the file was last written, in UTC. That is when it was built, whereas it was created when it was installed.

@@ -7,7 +7,7 @@
 CPropAbout::CPropAbout()
     : PropertyPage({"CPropAbout", IDD_ABOUT_PAGE, IDS_ABOUT_TITLE, IDS_ABOUT_HELP_FILE, IDS_ABOUT_DOC}) {}
 
-void CPropAbout::Prepare() {
+void CPropAbout::OnInitDialog() {
   DWORD version = 0;
   DWORD build = 0;
   GetModuleVersion(&version, &build);

@@ -24,7 +24,7 @@ CPropCommunications::CPropCommunications()
     : ControlPage({"CPropCommunications", IDD_COMMUNICATIONS_PAGE, IDS_COMMUNICATIONS_TITLE,
                    IDS_COMMUNICATIONS_HELP_FILE, IDS_COMMUNICATIONS_DOC}) {}
 
-void CPropCommunications::Prepare() {
+void CPropCommunications::OnInitDialog() {
   // In these two, an entry's index is the port's number or the character's code.
   AddComboString(IDC_COMMUNICATIONS_PORT, "");
   for (int port = 1; port <= kListedPorts; ++port) AddComboString(IDC_COMMUNICATIONS_PORT, Format("COM%d", port));

@@ -39,7 +39,7 @@ class CPropCommunications final : public ControlPage {
   CPropCommunications();
 
  private:
-  void Prepare() override;
+  void OnInitDialog() override;
   void Read(IKelComm& control) override;
   void Write(IKelComm& control) override;
   void OnItemChanged(int id) override;
@@ -78,5 +78,5 @@ class CPropAbout final : public PropertyPage {
   CPropAbout();
 
  private:
-  void Prepare() override;
+  void OnInitDialog() override;
 };

@@ -12,6 +12,7 @@
 #include "resources/troubleshooter_ids.h"
 #include "rig/comm_host.h"
 #include "rig/dialog_driver.h"
+#include "rig/import_hook.h"
 
 namespace {
 
@@ -79,6 +80,18 @@ TEST(SerialPortDialog, ShowsAndWritesBackEveryFormOfSettings) {
     EXPECT_EQ(test.settings, test.written);
     EXPECT_EQ(test.handshaking, test.writtenHandshaking);
   }
+}
+
+TEST(SerialPortDialog, AFailedInitialisationLeavesItOpenAsFarAsItWasFilled) {
+  const auto failure = HOOK_IMPORT(SetDlgItemTextA, [](HWND, int, LPCSTR) -> BOOL { throw std::bad_alloc(); });
+  const WhenDialogOpens user("Properties", [](const DialogDriver& dialog) {
+    EXPECT_THAT(dialog.ComboEntries(IDC_SERIAL_PARITY), testing::SizeIs(6));
+    EXPECT_EQ(dialog.Text(IDC_SERIAL_PARITY), "");
+    dialog.Click(IDCANCEL);
+  });
+  std::string settings = "9600,n,8,1";
+  int handshaking = 0;
+  EXPECT_EQ(CSerialPortProperties(&settings, &handshaking).DoModal(nullptr), 0);
 }
 
 // The hidden texts that the pointer meets on its way along the line.
