@@ -167,12 +167,12 @@ bool OleControl::IsWithinControl(HWND window) const {
   return window && (window == ControlWindow() || IsChild(ControlWindow(), window));
 }
 
-void OleControl::ReportFocus(bool hasFocus) {
-  if (!IsInPlaceActive()) return;
+void OleControl::ReportFocus(bool hasFocus, HWND other) {
+  if (!IsInPlaceActive() || IsWithinControl(other)) return;
   if (const auto site = Query<IOleControlSite>(m_site.Get())) site->OnFocus(hasFocus);
 }
 
-MessageResult OleControl::OnControlMessage(UINT message, WPARAM wParam, LPARAM /*lParam*/) {
+MessageResult OleControl::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM /*lParam*/) {
   // A designer selects the control by its own means.
   const auto activateForUser = [&] {
     if (IsInPlaceActive() && AmbientUserMode().value_or(true)) UIActivate();
@@ -184,10 +184,10 @@ MessageResult OleControl::OnControlMessage(UINT message, WPARAM wParam, LPARAM /
       return 0;
     case WM_SETFOCUS:
       activateForUser();
-      ReportFocus(true);
+      ReportFocus(true, reinterpret_cast<HWND>(wParam));
       return 0;
     case WM_KILLFOCUS:
-      if (!IsWithinControl(reinterpret_cast<HWND>(wParam))) ReportFocus(false);
+      ReportFocus(false, reinterpret_cast<HWND>(wParam));
       return 0;
     case WM_MOUSEACTIVATE:
       activateForUser();

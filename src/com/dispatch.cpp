@@ -1,27 +1,8 @@
 #include "com/dispatch.h"
 
-#include <algorithm>
+#include <vector>
 
 #include "com/type_library.h"
-#include "platform/scope.h"
-
-namespace {
-
-std::set<std::pair<DISPID, int>> FindPointerParameters(ITypeInfo& type) {
-  std::set<std::pair<DISPID, int>> found;
-  FUNCDESC* function = nullptr;
-  for (UINT index = 0; SUCCEEDED(type.GetFuncDesc(index, &function)); ++index) {
-    const ScopeExit release([&] { type.ReleaseFuncDesc(function); });
-    for (int position = 0; position < function->cParams; ++position) {
-      if (function->lprgelemdescParam[position].tdesc.vt == VT_PTR) found.emplace(function->memid, position);
-    }
-  }
-  return found;
-}
-
-bool IsReference(const VARIANT& value) { return (value.vt & VT_BYREF) != 0; }
-
-}  // namespace
 
 HRESULT Dispatcher::GetTypeInfo(UINT index, ITypeInfo** result) {
   return ReturnThrough(result, [&] {
@@ -44,13 +25,14 @@ HRESULT Dispatcher::Invoke(IDispatch* object, DISPID member, REFIID reserved, WO
   return ComBoundary([&] {
     // A handler of an event that the member fires may release the object.
     const ComPtr<IDispatch> keepAlive(object);
+    // Script hosts pass a variable by reference, and the system hands that on as it is to a parameter of type VARIANT.
     std::vector<VARIANT> values(arguments->rgvarg, arguments->rgvarg + arguments->cArgs);
     std::vector<Variant> copies;
-    DISPPARAMS passed = *arguments;
-    if (std::ranges::any_of(values, IsReference)) {
-      FollowReferences(member, *arguments, values, copies);
-      passed.rgvarg = values.data();
+    for (VARIANT& value : values) {
+      if (value.vt & VT_BYREF) value = copies.emplace_back(Variant::CopyOf(value));
     }
+    DISPPARAMS passed = *arguments;
+    passed.rgvarg = values.data();
     const ComPtr<ITypeInfo>& type = Type();
     // Or a failure without a text of its own would be reported with an earlier one's.
     SetErrorInfo(0, nullptr);
@@ -61,23 +43,6 @@ HRESULT Dispatcher::Invoke(IDispatch* object, DISPID member, REFIID reserved, WO
 const ComPtr<ITypeInfo>& Dispatcher::Type() {
   if (!m_type) m_type = LoadOwnTypeInfo(m_iid);
   return m_type;
-}
-
-bool Dispatcher::TakesPointer(Parameter parameter) {
-  if (!m_pointerParameters) m_pointerParameters = FindPointerParameters(*Type());
-  return m_pointerParameters->contains(parameter);
-}
-
-// Script hosts pass a variable by reference, and the system hands that on as it is to a parameter of type VARIANT.
-void Dispatcher::FollowReferences(DISPID member, const DISPPARAMS& given, std::vector<VARIANT>& arguments,
-                                  std::vector<Variant>& copies) {
-  for (UINT index = 0; index < given.cArgs; ++index) {
-    if (!IsReference(arguments[index])) continue;
-    // Named arguments come first, then the others from last to first.
-    const int position = index < given.cNamedArgs ? given.rgdispidNamedArgs[index] : given.cArgs - 1 - index;
-    if (position != DISPID_PROPERTYPUT && TakesPointer({member, position})) continue;
-    arguments[index] = copies.emplace_back(Variant::CopyOf(arguments[index]));
-  }
 }
 
 HRESULT GetProperty(IDispatch& object, DISPID property, Variant& value) {

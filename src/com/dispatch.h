@@ -1,10 +1,5 @@
-// IDispatch for a dual interface, driven by the type library.
+// IDispatch for a dual interface, driven by the type library. Its members have to take every parameter by value.
 #pragma once
-
-#include <optional>
-#include <set>
-#include <utility>
-#include <vector>
 
 #include "com/automation_types.h"
 #include "com/boundary.h"
@@ -20,16 +15,10 @@ class Dispatcher {
                  EXCEPINFO* exception, UINT* badArgument);
 
  private:
-  using Parameter = std::pair<DISPID, int>;  // a member and a position
-
   const ComPtr<ITypeInfo>& Type();
-  bool TakesPointer(Parameter parameter);
-  void FollowReferences(DISPID member, const DISPPARAMS& given, std::vector<VARIANT>& arguments,
-                        std::vector<Variant>& copies);
 
   const IID m_iid;
   ComPtr<ITypeInfo> m_type;
-  std::optional<std::set<Parameter>> m_pointerParameters;
 };
 
 template <class Interface>

@@ -25,7 +25,7 @@ OleControl::OleControl()
     : m_events(*this, [this] { return Class().events; }),
       m_propertyChanges(*this, [] { return IID_IPropertyNotifySink; }),
       m_font([this] { FontChanged(); }),
-      m_window(Unknown(), std::bind_front(&OleControl::OnControlMessage, this)) {}
+      m_window(Unknown(), std::bind_front(&OleControl::ProcessWindowMessage, this)) {}
 
 void* OleControl::FindControlInterface(REFIID iid) {
   if (iid == IID_IOleWindow) return static_cast<IOleInPlaceObject*>(this);
@@ -54,7 +54,6 @@ std::string OleControl::AmbientDisplayName() const {
 }
 
 void OleControl::FireOnChanged(DISPID property) {
-  if (AreEventsFrozen()) return;
   m_propertyChanges.ForEachSink([&](IUnknown* sink) { static_cast<IPropertyNotifySink*>(sink)->OnChanged(property); });
 }
 

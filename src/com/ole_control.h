@@ -177,7 +177,7 @@ class OleControl : public IOleObject,
   virtual HRESULT OnDraw(HDC dc, const RECT& bounds) = 0;
   // The messages of the control's window. An override passes on what it does not handle; this one paints, and tells the
   // container of the focus.
-  virtual MessageResult OnControlMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  virtual MessageResult ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam);
   // The old font's handle dies when this returns, so whoever was given it needs the new one now.
   virtual void OnFontChanged() {}
   // A property on its way to and from a stream, through IDispatch unless overridden. Failures are thrown.
@@ -190,7 +190,7 @@ class OleControl : public IOleObject,
   // What the control's get_Font, put_Font and putref_Font forward to.
   StockFont& Font() { return m_font; }
 
-  // Tells the container, unless that has frozen events.
+  // Tells the container, also while events are frozen: a designer that freezes them still shows the properties.
   void FireOnChanged(DISPID property);
   // Has the control drawn anew, by the container when it has no window.
   void FireViewChange();
@@ -221,7 +221,8 @@ class OleControl : public IOleObject,
   HRESULT Hide();
   bool HasFocus() const;
   bool IsWithinControl(HWND window) const;
-  void ReportFocus(bool hasFocus);
+  // `other` had the focus, or gets it.
+  void ReportFocus(bool hasFocus, HWND other);
   void Paint(HDC givenDc);
   HGLOBAL DrawMetafilePicture();
   std::string StreamForm();

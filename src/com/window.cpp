@@ -25,12 +25,11 @@ bool ChildWindow::Create(HWND parent, const RECT& bounds, DWORD style) {
   return NewWindow(kPlainClass, parent, bounds, style, 0) != nullptr;
 }
 
-bool ChildWindow::CreateContained(const char* className, HWND parent, const RECT& bounds, DWORD style, int id) {
-  const HWND window = NewWindow(className, parent, bounds, style & ~WS_VISIBLE, id);
+bool ChildWindow::CreateContained(const char* className, HWND parent, const RECT& bounds, int id) {
+  const HWND window = NewWindow(className, parent, bounds, 0, id);
   if (!window) return false;
   Attach(window);
   SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ContainedProc));
-  if (style & WS_VISIBLE) ShowWindow(window, SW_SHOWNA);
   return true;
 }
 

@@ -25,9 +25,9 @@ class ChildWindow {
 
   // A window without behaviour of its own. The handler sees every message from WM_NCCREATE on.
   bool Create(HWND parent, const RECT& bounds, DWORD style);
-  // A contained window: one of an existing class, whose messages pass the handler before the class's own procedure,
-  // beginning with those of its being shown.
-  bool CreateContained(const char* className, HWND parent, const RECT& bounds, DWORD style, int id = 0);
+  // A contained window: one of an existing class, whose messages pass the handler before the class's own procedure
+  // once it has been made. It starts hidden.
+  bool CreateContained(const char* className, HWND parent, const RECT& bounds, int id);
   void Destroy();
 
   // Null while there is none, also after its parent has taken it along.

@@ -73,8 +73,7 @@ void CKelCommCtl::RunCommand(CommCommand command, CommandSource source) {
     case CommCommand_Connect:
       return OnConnect();
     case CommCommand_Disconnect:
-      put_PortOpen(VARIANT_FALSE);
-      return;
+      return OnDisconnect();
     case CommCommand_SendFile:
       return OnSendFile();
     case CommCommand_ReceiveFile:

@@ -21,7 +21,7 @@ UINT Visibility(bool isShown) { return isShown ? SWP_SHOWWINDOW : SWP_HIDEWINDOW
 
 }  // namespace
 
-MessageResult CKelCommCtl::OnControlMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+MessageResult CKelCommCtl::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
       return OnCreate();
@@ -39,11 +39,11 @@ MessageResult CKelCommCtl::OnControlMessage(UINT message, WPARAM wParam, LPARAM 
     case WM_NOTIFY:
       return OnToolbarNotify(*reinterpret_cast<NMHDR*>(lParam));
     case WM_COMMAND:
-      if (LOWORD(wParam) == kTerminalId) return OnCommEvent(GetCommWindow(), kTerminalId, HIWORD(lParam));
+      if (LOWORD(wParam) == kTerminalId) return OnCommNotify();
       if (const auto command = CommandOfButton(LOWORD(wParam))) OnButton(*command);
       return 0;
     default:
-      return OleControl::OnControlMessage(message, wParam, lParam);
+      return OleControl::ProcessWindowMessage(message, wParam, lParam);
   }
 }
 
@@ -54,12 +54,14 @@ LRESULT CKelCommCtl::OnCreate() {
   const HWND window = ControlWindow();
   RECT client{};
   GetClientRect(window, &client);
-  if (!m_ctlCommObject.CreateContained(kCommObjectClass, window, client, WS_VISIBLE, kTerminalId)) return -1;
+  if (!m_ctlCommObject.CreateContained(kCommObjectClass, window, client, kTerminalId)) return -1;
   OutputDebugStringA("Comm Control Created\n");
   m_hWndToolbar = CreateCommToolbar(window);
   m_hWndStatusbar = CreateCommStatusbar(window);
   ApplyProperties();
   put_BorderStyle(static_cast<CommBorderStyle>(m_properties.BorderStyle));
+  // Last, because a handler of Show would otherwise work on a comm object that knows neither port nor settings.
+  ShowWindow(m_ctlCommObject.Handle(), SW_SHOWNA);
   return 0;
 }
 
@@ -74,12 +76,17 @@ void CKelCommCtl::OnDestroy() {
 }
 
 MessageResult CKelCommCtl::OnSetFocus(WPARAM wParam, LPARAM lParam) {
-  const MessageResult result = OleControl::OnControlMessage(WM_SETFOCUS, wParam, lParam);
+  const MessageResult result = OleControl::ProcessWindowMessage(WM_SETFOCUS, wParam, lParam);
   if (IsInPlaceActive()) {
     UIActivate();
     if (!IsChild(ControlWindow(), GetFocus())) SetFocus(m_ctlCommObject.Handle());
   }
   return result;
+}
+
+LRESULT CKelCommCtl::OnCommNotify() {
+  const HWND window = GetCommWindow();
+  return OnCommEvent(window, kTerminalId, GetLastCommEvent(window));
 }
 
 void CKelCommCtl::OnShowWindow(bool isShown) {

@@ -35,9 +35,13 @@ CKelCommCtl::~CKelCommCtl() {
 HRESULT CKelCommCtl::FinalConstruct() {
   m_pCommPorts = WithoutThrowing([] { return CreateObject<CCommPort>(); });
   m_pLocations = CreateObject<CTapiLocation>();
+  SetDefaults();
+  return S_OK;
+}
+
+void CKelCommCtl::SetDefaults() {
   Font().Create(DefaultFont());
   ApplyProperties();
-  return S_OK;
 }
 
 void CKelCommCtl::FinalRelease() {

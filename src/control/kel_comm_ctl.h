@@ -338,6 +338,8 @@ class CKelCommCtl final : public ComObject<Dispatch<IKelComm>, ErrorSupport<IKel
   void* FindInterface(REFIID iid) override;
   IDispatch& OwnDispatch() override { return *this; }
   void OnFontChanged() override { PushFont(true); }
+  // The stored properties start at theirs; this adds the font and pushes them all.
+  void SetDefaults();
   void CreateHiddenCommObject();
   void DestroyHiddenCommObject();
   // Gives the comm object all that is stored.
@@ -410,21 +412,27 @@ class CKelCommCtl final : public ComObject<Dispatch<IKelComm>, ErrorSupport<IKel
   void OnLookUpEnded(std::string_view captured) override;
 
   // control_window.cpp
-  MessageResult OnControlMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  MessageResult ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   HRESULT OnDraw(HDC dc, const RECT& bounds) override;
   LRESULT OnCreate();
   void OnDestroy();
   MessageResult OnSetFocus(WPARAM wParam, LPARAM lParam);
+  LRESULT OnCommNotify();
   void OnShowWindow(bool isShown);
   void OnSize();
 
-  // terminal_messages.cpp. A key's result is the key as the host left it.
+  // terminal_messages.cpp
   MessageResult OnTerminalMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  // Gives the key as the host left it.
   short AnnounceKeyDown(short key);
-  void AnnounceKeyUp(short key);
-  short AnnounceKeyPress(short character);
-  void AnnouncePaint();
-  void AnnounceMouseButton(UINT message, WPARAM wParam, LPARAM lParam);
+  MessageResult OnKeyDown(short key, LPARAM keyData);
+  MessageResult OnSysKeyDown(short key);
+  MessageResult OnKeyUp(short key);
+  MessageResult OnChar(short character, LPARAM keyData);
+  MessageResult OnPaint();
+  MessageResult OnMouseMove(WPARAM keyFlags, LPARAM position);
+  // Any button's press, release or double click. Ignores other messages.
+  MessageResult OnMouseButton(UINT message, WPARAM wParam, LPARAM lParam);
 
   // commands.cpp, project_commands.cpp and members_dialogs.cpp
   HWND DialogOwner() const { return GetParent(ControlWindow()); }
@@ -433,6 +441,7 @@ class CKelCommCtl final : public ComObject<Dispatch<IKelComm>, ErrorSupport<IKel
   void OnCopy();
   void OnPaste();
   void OnConnect();
+  void OnDisconnect() { put_PortOpen(VARIANT_FALSE); }
   void OnSendFile();
   void OnReceiveFile();
   // True for OK.

@@ -44,41 +44,36 @@ MouseArguments MouseArgumentsOf(short buttons, WPARAM keyFlags, LPARAM position)
 
 std::string Pair(int first, int second) { return Format("%d, %d", first, second); }
 
+LRESULT OnGetDlgCode() { return DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTALLKEYS; }
+
 }  // namespace
 
 MessageResult CKelCommCtl::OnTerminalMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_GETDLGCODE:
-      return DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTALLKEYS;
+      return OnGetDlgCode();
+    case WM_SETFOCUS:
     case WM_KILLFOCUS:
-      // The container knows only of the control, which has passed the focus on to the terminal.
-      OleControl::OnControlMessage(message, wParam, lParam);
+      // The container knows only of the control, in whose place the terminal takes the focus.
+      OleControl::ProcessWindowMessage(message, wParam, lParam);
       return {};
     case WM_KEYDOWN:
-      if (const short key = AnnounceKeyDown(wParam)) OnCommKeyDown(GetCommWindow(), message, key, lParam);
-      return 0;
+      return OnKeyDown(wParam, lParam);
     case WM_SYSKEYDOWN:
-      if (wParam != VK_F10) return {};
-      AnnounceKeyDown(wParam);
-      return 0;
+      return OnSysKeyDown(wParam);
     case WM_KEYUP:
-      AnnounceKeyUp(wParam);
-      return {};
+      return OnKeyUp(wParam);
     case WM_CHAR:
-      if (const short character = AnnounceKeyPress(wParam)) OnCommChar(GetCommWindow(), message, character, lParam);
-      return 0;
+      return OnChar(wParam, lParam);
     case WM_MOUSEMOVE:
-      m_fire.Fire_MouseMove(MouseArgumentsOf(HeldButtons(wParam), wParam, lParam));
-      return {};
+      return OnMouseMove(wParam, lParam);
     case WM_PAINT:
-      AnnouncePaint();
-      return {};
+      return OnPaint();
     case WM_SHOWWINDOW:
       OnShowWindow(wParam != 0);
       return {};
     default:
-      AnnounceMouseButton(message, wParam, lParam);
-      return {};
+      return OnMouseButton(message, wParam, lParam);
   }
 }
 
@@ -89,25 +84,44 @@ short CKelCommCtl::AnnounceKeyDown(short key) {
   return key;
 }
 
-void CKelCommCtl::AnnounceKeyUp(short key) {
+MessageResult CKelCommCtl::OnKeyDown(short key, LPARAM keyData) {
+  if (const short chosen = AnnounceKeyDown(key)) OnCommKeyDown(GetCommWindow(), WM_KEYDOWN, chosen, keyData);
+  return 0;
+}
+
+MessageResult CKelCommCtl::OnSysKeyDown(short key) {
+  if (key != VK_F10) return {};
+  AnnounceKeyDown(key);
+  return 0;
+}
+
+MessageResult CKelCommCtl::OnKeyUp(short key) {
   short shift = GetShiftState();
   LogEvent("KeyUp", Pair(key, shift));
   m_fire.Fire_KeyUp(key, shift);
+  return {};
 }
 
-short CKelCommCtl::AnnounceKeyPress(short character) {
+MessageResult CKelCommCtl::OnChar(short character, LPARAM keyData) {
   LogEvent("KeyPress", Format("%d", character));
   m_fire.Fire_KeyPress(character);
-  return character;
+  if (character) OnCommChar(GetCommWindow(), WM_CHAR, character, keyData);
+  return 0;
 }
 
-void CKelCommCtl::AnnouncePaint() {
-  if (AreEventsFrozen()) return;
+MessageResult CKelCommCtl::OnPaint() {
+  if (AreEventsFrozen()) return {};
   LogEvent("Paint");
   m_fire.Fire_Paint();
+  return {};
 }
 
-void CKelCommCtl::AnnounceMouseButton(UINT message, WPARAM wParam, LPARAM lParam) {
+MessageResult CKelCommCtl::OnMouseMove(WPARAM keyFlags, LPARAM position) {
+  m_fire.Fire_MouseMove(MouseArgumentsOf(HeldButtons(keyFlags), keyFlags, position));
+  return {};
+}
+
+MessageResult CKelCommCtl::OnMouseButton(UINT message, WPARAM wParam, LPARAM lParam) {
   for (const MouseButton& button : kMouseButtons) {
     if (message == button.doubleClick) {
       LogEvent("DblClick");
@@ -125,4 +139,5 @@ void CKelCommCtl::AnnounceMouseButton(UINT message, WPARAM wParam, LPARAM lParam
       if (m_uLastButtonMsg != button.doubleClick) m_fire.Fire_Click();
     }
   }
+  return {};
 }

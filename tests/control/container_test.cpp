@@ -123,6 +123,10 @@ TEST_F(Containment, ActivationAndDeactivationInOrder) {
   EXPECT_EQ(GetFocus(), Terminal());
   SetFocus(container.form.Get());
   EXPECT_THAT(container.Take(), ElementsAre("no focus"));
+  SetFocus(Terminal());  // as a form does when it becomes the active window again
+  EXPECT_THAT(container.Take(), ElementsAre("focus"));
+  SetFocus(container.form.Get());
+  container.Take();
 
   DWORD cookie = 0;
   ASSERT_EQ(As<IOleObject>()->Advise(&container, &cookie), S_OK);
@@ -155,6 +159,19 @@ TEST_F(Containment, HidingKeepsThePortOpen) {
   EXPECT_EQ(DoVerb(OLEIVERB_SHOW), S_OK);
   EXPECT_TRUE(IsWindowVisible(Window()));
   EXPECT_TRUE(Flag("PortOpen"));
+}
+
+TEST_F(Containment, HandlerOfTheFirstShowCanOpenThePort) {
+  Set("CommPort", cable.PortName());
+  Set("Settings", "1200,e,7,2");
+  std::vector<std::string> seen;
+  sink.on["Show"] = [&](const EventSink::Arguments&) {
+    Set("PortOpen", true);
+    seen.push_back(Text("PortStatus") + " " + Text("Settings"));
+  };
+  DoVerb(OLEIVERB_SHOW);
+  EXPECT_THAT(seen, AllOf(Not(IsEmpty()), Each("Connected 1200,e,7,2")));
+  sink.on.clear();
 }
 
 TEST_F(Containment, VerbsThatMakeNoWindow) {
@@ -232,7 +249,7 @@ TEST_F(Containment, QuickActivationConnectsEverySink) {
   As<IOleControl>()->FreezeEvents(TRUE);
   Set("Emulation", 1);
   As<IOleControl>()->FreezeEvents(FALSE);
-  EXPECT_THAT(container.Take(), ElementsAre("view", "changed 21"));
+  EXPECT_THAT(container.Take(), ElementsAre("view", "changed 21", "changed 50"));
   ASSERT_EQ(DoVerb(OLEIVERB_SHOW), S_OK);
   EXPECT_GT(sink.Count("Show"), 0);
 }
