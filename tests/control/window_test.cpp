@@ -49,6 +49,28 @@ TEST_F(Window, ShowsAConnection) {
   EXPECT_EQ(PixelAt(host->Toolbar(), 600, 12), GetSysColor(COLOR_BTNFACE));
 }
 
+TEST_F(Window, DefaultFontDrawsLinesAlsoAfterALoad) {
+  ComPtr<IStream> stream;
+  ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, stream.Put()), S_OK);
+  ASSERT_EQ(As<IPersistStreamInit>()->Save(stream.Get(), TRUE), S_OK);
+  for (const bool isLoaded : {false, true}) {
+    stream->Seek({}, STREAM_SEEK_SET, nullptr);
+    if (isLoaded) As<IPersistStreamInit>()->Load(stream.Get());
+    Set("Contents", "");
+    Set("Display", "\x1B(0lqqqqqqqqqqqqwqqqk\r\nx            x   x\r\nmqqqqqqqqqqqqvqqqj\x1B(B \x8A");
+    RedrawWindow(host->Terminal(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    // Letters in the lines' place would leave gaps between the cells.
+    bool hasLine = false;
+    for (int y = 0; y < 16; ++y) {
+      int x = 10;
+      while (x < 60 && PixelAt(host->Terminal(), x, y) != RGB(0, 0, 128)) ++x;
+      hasLine |= x == 60;
+    }
+    EXPECT_TRUE(hasLine) << "loaded: " << isLoaded;
+  }
+  SaveScreenshot("control_lines");
+}
+
 TEST_F(Window, TerminalTakesWhatTheBarsLeave) {
   MoveWindow(host->Container(), 0, 0, 500, 300, TRUE);
   const RECT status = BoundsOf(host->Statusbar());
