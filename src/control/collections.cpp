@@ -19,8 +19,8 @@ std::atomic<int> g_nHighestPort = 0;
 }  // namespace
 
 void CCommPort::Refresh(const CTapiApp& tapi) {
-  if (m_freshUntil && !m_freshUntil->HasPassed()) return;
-  m_freshUntil.emplace(kListLife);
+  if (m_dwLastRefresh != 0 && GetTickCount() - m_dwLastRefresh < kListLife) return;
+  m_dwLastRefresh = GetTickCount();
   m_names.clear();
   Traced("CComm::PortAddPorts", [&] { AddPorts(); });
   Traced("CComm::PortAddModems", [&] { AddModems(tapi); });

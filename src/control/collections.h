@@ -1,13 +1,11 @@
 // The control's two read-only collections of names.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "com/dispatch.h"
 #include "com/enumerator.h"
-#include "platform/deadline.h"
 #include "portwright_control.h"
 
 class CTapiApp;
@@ -49,7 +47,7 @@ class CCommPort final : public NameCollection<ICommPort> {
   void AddPorts();
   void AddModems(const CTapiApp& tapi);
 
-  std::optional<Deadline> m_freshUntil;
+  DWORD m_dwLastRefresh = 0;
 };
 
 class CTapiLocation final : public NameCollection<ITapiLocation> {

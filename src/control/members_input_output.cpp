@@ -21,7 +21,7 @@ void LogWhateverTheSwitches(HWND window, const std::string& text, std::string_vi
 // How many of the wanted bytes are there when the wait ends; without a number, all that are there now.
 int AwaitInput(HWND window, int wanted) {
   if (wanted == 0) return GetInBufferCount(window);
-  const Deadline deadline(std::max(GetInputTimeOut(window), 0));
+  const Deadline deadline(DurationOf(GetInputTimeOut(window)));
   while (GetInBufferCount(window) < wanted && !deadline.HasPassed() && WithRecord(window, MayWait)) {
     PumpWaitingMessages();
   }

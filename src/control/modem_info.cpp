@@ -1,7 +1,8 @@
 #include "control/modem_info.h"
 
-#include <algorithm>
+#include <utility>
 
+#include "core/modem_options.h"
 #include "platform/format.h"
 #include "platform/scope.h"
 
@@ -20,35 +21,37 @@ std::string WithCarets(std::string_view text) {
 
 }  // namespace
 
-CModemInfo::CModemInfo(HWND comm, std::string& options) : m_hWndComm(comm), m_options(options) {
+CModemInfo::CModemInfo(HWND comm, std::string& options) : m_hWndComm(comm), m_pszOptions(&options) {
   char buffer[PW_MODEM_OPTIONS_SIZE];
   const std::string_view written = BytesOf(buffer, GetModemOptions(comm, buffer));
   if (written.empty()) return;
-  m_options = written;
+  options = written;
   const std::vector<std::string_view> fields = Split(written, '\t');
-  std::copy_n(fields.begin(), std::min(fields.size(), m_texts.size()), m_texts.begin());
+  const auto texts = Texts();
+  for (size_t index = 0; index < texts.size() && index < fields.size(); ++index) *texts[index] = fields[index];
 }
 
 CModemInfo::~CModemInfo() {
   if (!m_bChanged) return;
   WithoutThrowing([&] {
-    m_options = Join(m_texts);
-    SetModemOptions(m_hWndComm, m_options.c_str());
+    *m_pszOptions = Join();
+    SetModemOptions(m_hWndComm, m_pszOptions->c_str());
   });
 }
 
-std::string CModemInfo::Join(const Texts& texts) {
+std::string CModemInfo::Join() {
   std::string joined;
-  for (const std::string& text : texts) joined.append(text).push_back('\t');
+  for (const std::string* text : Texts()) joined.append(*text).push_back('\t');
   joined.pop_back();
   return joined;
 }
 
-bool CModemInfo::Set(ModemString which, std::string_view text) {
-  Texts changed = m_texts;
-  changed[which] = WithCarets(text);
-  if (Join(changed).size() > kLongestModemOptions) return false;
-  m_texts = std::move(changed);
+bool CModemInfo::Set(std::string& field, std::string_view text) {
+  std::string previous = std::exchange(field, WithCarets(text));
+  if (Join().size() > kLongestModemOptions) {
+    field = std::move(previous);
+    return false;
+  }
   m_bChanged = true;
   return true;
 }

@@ -6,8 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "core/modem_options.h"
-
 // A comm object's modem commands for the span of one member of the control.
 class CModemInfo {
  public:
@@ -21,29 +19,34 @@ class CModemInfo {
   // Saves what was changed, without the speed that may follow the commands.
   ~CModemInfo();
 
-  const std::string& GetTitle() const { return m_texts[kModemName]; }
-  const std::string& GetInitCommand() const { return m_texts[kModemInit]; }
-  const std::string& GetDialToneCommand() const { return m_texts[kModemToneDial]; }
-  const std::string& GetDialPulseCommand() const { return m_texts[kModemPulseDial]; }
-  const std::string& GetAnswerCommand() const { return m_texts[kModemAnswer]; }
-  const std::string& GetHangUpCommand() const { return m_texts[kModemHangUp]; }
+  const std::string& GetTitle() const { return m_szTitle; }
+  const std::string& GetInitCommand() const { return m_szInit; }
+  const std::string& GetDialToneCommand() const { return m_szDialTone; }
+  const std::string& GetDialPulseCommand() const { return m_szDialPulse; }
+  const std::string& GetAnswerCommand() const { return m_szAnswer; }
+  const std::string& GetHangUpCommand() const { return m_szHangUp; }
 
   // Each refuses a text that the comm object has no room for. A control character is kept as in "^M".
-  bool SetTitle(std::string_view text) { return Set(kModemName, text); }
-  bool SetInitCommand(std::string_view text) { return Set(kModemInit, text); }
-  bool SetDialToneCommand(std::string_view text) { return Set(kModemToneDial, text); }
-  bool SetDialPulseCommand(std::string_view text) { return Set(kModemPulseDial, text); }
-  bool SetAnswerCommand(std::string_view text) { return Set(kModemAnswer, text); }
-  bool SetHangUpCommand(std::string_view text) { return Set(kModemHangUp, text); }
+  bool SetTitle(std::string_view text) { return Set(m_szTitle, text); }
+  bool SetInitCommand(std::string_view text) { return Set(m_szInit, text); }
+  bool SetDialToneCommand(std::string_view text) { return Set(m_szDialTone, text); }
+  bool SetDialPulseCommand(std::string_view text) { return Set(m_szDialPulse, text); }
+  bool SetAnswerCommand(std::string_view text) { return Set(m_szAnswer, text); }
+  bool SetHangUpCommand(std::string_view text) { return Set(m_szHangUp, text); }
 
  private:
-  using Texts = std::array<std::string, kModemSpeed>;
-
-  static std::string Join(const Texts& texts);
-  bool Set(ModemString which, std::string_view text);
+  // In the order of the options.
+  auto Texts() { return std::array{&m_szTitle, &m_szInit, &m_szDialTone, &m_szDialPulse, &m_szAnswer, &m_szHangUp}; }
+  std::string Join();
+  bool Set(std::string& field, std::string_view text);
 
   bool m_bChanged = false;
   HWND m_hWndComm;
-  Texts m_texts;
-  std::string& m_options;
+  std::string m_szTitle;
+  std::string m_szInit;
+  std::string m_szAnswer;
+  std::string m_szDialTone;
+  std::string m_szDialPulse;
+  std::string m_szHangUp;
+  std::string* m_pszOptions;
 };

@@ -22,7 +22,7 @@ int ReadInput(tagCOMCTL& comm, char* buffer, int most) {
 int ReadLine(tagCOMCTL& comm, char* buffer, int most) {
   if (!buffer || most < 0) return 0;
   std::fill_n(buffer, most, '\0');
-  const Deadline deadline(comm.io.InputTimeOut);
+  const Deadline deadline(DurationOf(comm.io.InputTimeOut));
   int length = 0;
   while (MayWait(comm) && length < most) {
     if (const std::optional<char> character = ReadCommChar(comm)) {

@@ -29,8 +29,11 @@ class TargetMatcher {
 
   // The index of the first target that this character completes.
   int Feed(char character) {
-    m_window.erase(0, 1).append(ToUpper({&character, 1}));
-    const auto found = std::ranges::find_if(m_targets, [&](const auto& target) { return m_window.ends_with(target); });
+    m_window.erase(0, 1).push_back(character);
+    // Folded as a whole, like the target: by itself, the second byte of a double-byte character can pass for a letter.
+    const auto found = std::ranges::find_if(m_targets, [&](const std::string& target) {
+      return ToUpper(std::string_view(m_window).substr(m_window.size() - target.size())) == target;
+    });
     return found == m_targets.end() ? kNoMatch : static_cast<int>(found - m_targets.begin());
   }
 

@@ -5,6 +5,7 @@
 #include "core/port_io.h"
 #include "core/send_receive.h"
 #include "core/yield.h"
+#include "platform/deadline.h"
 #include "platform/format.h"
 
 namespace {
@@ -96,7 +97,7 @@ int DialNumber(tagCOMCTL& comm, std::string_view number) {
   modem.dialling = true;
   modem.hangUpRequested = false;
   const ScopeExit end([&] { modem.dialling = modem.hangUpRequested = false; });
-  const int result = AwaitResult(comm, kDialResults, modem.DialTimeOut);
+  const int result = AwaitResult(comm, kDialResults, DurationOf(modem.DialTimeOut));
   if (modem.hangUpRequested && comm.IsAlive()) return PW_DIAL_CANCELLED;
   if (result != kNoMatch) return result;
   EchoAndQueue(comm, "\r");

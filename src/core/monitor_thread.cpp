@@ -1,6 +1,7 @@
 #include "core/monitor_thread.h"
 
 #include "core/comm_record.h"
+#include "core/synchronous_io.h"
 #include "core/transfer_link.h"
 
 namespace {
@@ -12,15 +13,22 @@ constexpr DWORD kPauseAfterFailure = 100;
 constexpr int kIdleTicksBeforePause = 3;
 constexpr DWORD kPause = 20;
 
+void WakeWindow(const tagCOMCTL& comm) { WorkerThread::SendUnlessStopped(comm.Window(), WM_TIMER, 0, 0); }
+
 }  // namespace
 
 CMonitorThread::CMonitorThread(tagCOMCTL& comm) {
   // Here and not on the thread, or a character that came before the thread ran would go unnoticed.
   SetCommMask(comm.Port(), EV_RXCHAR);
-  m_thread.Start([record = comm.shared_from_this(), port = comm.Port()](const KernelEvent& stop) {
-    const ComApartment apartment;
-    Run(*record, port, stop);
-  });
+  // Windows never reports what came before the mask was set: a device's greeting, or the start of an adopted call.
+  const bool isInputWaiting = DriverInputCount(comm.Port()) > 0;
+  m_thread.Start(std::bind_front(ThreadProc, comm.shared_from_this(), comm.Port(), isInputWaiting));
+}
+
+void CMonitorThread::ThreadProc(const CommRef& comm, HANDLE port, bool isInputWaiting, const KernelEvent& stop) {
+  const ComApartment apartment;
+  if (isInputWaiting) WakeWindow(*comm);
+  Run(*comm, port, stop);
 }
 
 void CMonitorThread::Run(const tagCOMCTL& comm, HANDLE port, const KernelEvent& stop) {
@@ -37,7 +45,7 @@ void CMonitorThread::Run(const tagCOMCTL& comm, HANDLE port, const KernelEvent& 
       continue;
     }
     const unsigned changes = comm.events.inputChanges;
-    WorkerThread::SendUnlessStopped(comm.Window(), WM_TIMER, 0, 0);
+    WakeWindow(comm);
     idleTicks = comm.events.inputChanges == changes ? std::min(idleTicks + 1, kIdleTicksBeforePause) : 0;
     pause = idleTicks == kIdleTicksBeforePause ? kPause : 0;
   }

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <memory>
+
 #include "platform/worker_thread.h"
 
 struct tagCOMCTL;
@@ -11,13 +13,16 @@ struct tagCOMCTL;
 class CMonitorThread {
  public:
   explicit CMonitorThread(tagCOMCTL& comm);
+  virtual ~CMonitorThread() = default;
 
   bool HasStarted() const { return m_thread.Handle() != nullptr; }
 
  private:
   static constexpr DWORD kStopLimit = 2000;
 
+  static void ThreadProc(const std::shared_ptr<tagCOMCTL>& comm, HANDLE port, bool isInputWaiting,
+                         const KernelEvent& stop);
   static void Run(const tagCOMCTL& comm, HANDLE port, const KernelEvent& stop);
 
-  WorkerThread m_thread{kStopLimit, WorkerThread::SentMessages::kDefer};
+  WorkerThread m_thread{kStopLimit};
 };

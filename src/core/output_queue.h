@@ -48,5 +48,9 @@ class COutputQueue {
   HANDLE m_port = INVALID_HANDLE_VALUE;  // changes only while no writer runs
   size_t m_inHand = 0;
   KernelEvent m_drained;
-  WorkerThread m_writer{kStopLimit, WorkerThread::SentMessages::kDefer};  // last, so that it is stopped first
+  WorkerThread m_writer{kStopLimit};  // last, so that it is stopped first
 };
+
+inline void StopOutputQueue(COutputQueue* queue) {
+  if (queue) queue->Stop();
+}

@@ -1,8 +1,7 @@
 #include <algorithm>
 #include <span>
 
-#include "core/comm_record.h"
-#include "platform/format.h"
+#include "core/settings.h"
 #include "platform/module.h"
 #include "resources/port_settings_ids.h"
 
@@ -27,10 +26,6 @@ constexpr Choice kStopBits[] = {{IDC_STOP_2, TWOSTOPBITS}, {IDC_STOP_1_5, ONE5ST
 constexpr Choice kHandshakings[] = {{IDC_FLOW_NONE, PW_HANDSHAKE_NONE},
                                     {IDC_FLOW_XONXOFF, PW_HANDSHAKE_XONXOFF},
                                     {IDC_FLOW_HARDWARE, PW_HANDSHAKE_RTSCTS}};
-
-// Both by the device's codes.
-constexpr char kParityLetters[] = "noems";
-constexpr const char* kStopBitTexts[] = {"1", "1.5", "2"};
 
 enum class Unlisted { kChecksNone, kChecksLast };
 
@@ -57,10 +52,12 @@ void Fill(HWND dialog, const CommLineSettings& line) {
 }
 
 void Apply(HWND dialog, HWND window) {
-  const std::string settings =
-      Format("%d,%c,%d,%s", Checked(dialog, kBaudRates), kParityLetters[Checked(dialog, kParities)],
-             Checked(dialog, kDataBits), kStopBitTexts[Checked(dialog, kStopBits)]);
-  SetSettings(window, settings.c_str());
+  CommLineSettings chosen;
+  chosen.baudRate = Checked(dialog, kBaudRates);
+  chosen.parity = Checked(dialog, kParities);
+  chosen.dataBits = Checked(dialog, kDataBits);
+  chosen.stopBits = Checked(dialog, kStopBits);
+  SetSettings(window, FormatSettings(chosen).c_str());
   SetHandshaking(window, Checked(dialog, kHandshakings));
 }
 

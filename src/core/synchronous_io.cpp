@@ -37,7 +37,7 @@ DWORD DriverOutputCount(HANDLE port) { return QueueState(port).value_or(COMSTAT{
 void SwitchSevenBit(tagCOMCTL& comm, bool on) { comm.io.sevenBit = on; }
 
 bool WriteSynchronously(tagCOMCTL& comm, std::string_view data) {
-  Deadline deadline(comm.io.OutputTimeOut);
+  Deadline deadline(DurationOf(comm.io.OutputTimeOut));
   while (!data.empty() && comm.IsPortOpen()) {
     const int room = comm.line.OutBufferSize - static_cast<int>(DriverOutputCount(comm.Port()));
     if (room <= 0) {
@@ -53,7 +53,7 @@ bool WriteSynchronously(tagCOMCTL& comm, std::string_view data) {
     if (io.Wait(INFINITE) != OverlappedIo::Status::kDone || io.Transferred().empty()) return false;
     TraceWritten(comm, io.Transferred());
     data.remove_prefix(io.Transferred().size());
-    deadline = Deadline(comm.io.OutputTimeOut);
+    deadline = Deadline(DurationOf(comm.io.OutputTimeOut));
   }
   return data.empty();
 }

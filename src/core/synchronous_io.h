@@ -1,5 +1,5 @@
-// Reading and writing on the caller's own thread, without the queue and the monitor. The library has no caller of
-// these at present.
+// Reading and writing on the caller's own thread, without the queue and the monitor. Of these the library itself
+// uses only DriverInputCount at present.
 #pragma once
 
 #include <windows.h>

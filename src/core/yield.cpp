@@ -53,24 +53,24 @@ bool Pause(tagCOMCTL& comm, DWORD milliseconds) {
 }
 
 int WINAPI ComPause(HWND window, int milliseconds) {
-  return WithRecordOr(window, true, [&](tagCOMCTL& comm) { return Pause(comm, milliseconds); });
+  return WithRecordOr(window, true, [&](tagCOMCTL& comm) { return Pause(comm, DurationOf(milliseconds)); });
 }
 
 int WINAPI WaitForInput(HWND window, int milliseconds) {
   return WithRecord(window, [&](tagCOMCTL& comm) {
     const auto arrivedOrClosed = [&] { return GetCommQueueCounts(comm).in > 0 || !comm.IsPortOpen(); };
-    return YieldUntil(comm, milliseconds, arrivedOrClosed, kInputStep) && comm.IsPortOpen();
+    return YieldUntil(comm, DurationOf(milliseconds), arrivedOrClosed, kInputStep) && comm.IsPortOpen();
   });
 }
 
 int WINAPI FlushInputBuffer(HWND window, int milliseconds) {
   return WithRecord(window, [&](tagCOMCTL& comm) {
-    return YieldUntil(comm, milliseconds, [&] { return GetCommQueueCounts(comm).in == 0; });
+    return YieldUntil(comm, DurationOf(milliseconds), [&] { return GetCommQueueCounts(comm).in == 0; });
   });
 }
 
 int WINAPI FlushOutputBuffer(HWND window, int milliseconds) {
   return WithRecord(window, [&](tagCOMCTL& comm) {
-    return YieldUntil(comm, milliseconds, [&] { return GetCommQueueCounts(comm).out == 0; });
+    return YieldUntil(comm, DurationOf(milliseconds), [&] { return GetCommQueueCounts(comm).out == 0; });
   });
 }

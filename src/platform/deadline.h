@@ -16,3 +16,6 @@ class Deadline {
   DWORD m_start;
   DWORD m_length;
 };
+
+// A host's time, where a negative one is over already and not 49 days long.
+inline DWORD DurationOf(int milliseconds) { return std::max(milliseconds, 0); }

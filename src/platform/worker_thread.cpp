@@ -3,12 +3,13 @@
 #include <objbase.h>
 #include <process.h>
 
-#include "platform/deadline.h"
 #include "platform/messages.h"
 #include "platform/module.h"
 #include "platform/scope.h"
 
 struct WorkerThread::State {
+  bool EndsWithin(DWORD milliseconds) const { return WaitForSingleObject(thread.Get(), milliseconds) == WAIT_OBJECT_0; }
+
   Body body;
   KernelEvent stop;
   UniqueHandle thread;
@@ -84,25 +85,12 @@ std::shared_ptr<WorkerThread::State> WorkerThread::RequestStop() {
 
 void WorkerThread::Stop() {
   const std::shared_ptr<State> state = RequestStop();
-  if (state && !WaitFor(state->thread.Get())) TerminateThread(state->thread.Get(), 0);
+  if (state && !state->EndsWithin(m_stopLimit)) TerminateThread(state->thread.Get(), 0);
 }
 
 bool WorkerThread::StopWithin(DWORD milliseconds) {
   const std::shared_ptr<State> state = RequestStop();
-  return !state || WaitForSingleObject(state->thread.Get(), milliseconds) == WAIT_OBJECT_0;
-}
-
-bool WorkerThread::WaitFor(HANDLE thread) const {
-  if (m_sentMessages == SentMessages::kDefer) return WaitForSingleObject(thread, m_stopLimit) == WAIT_OBJECT_0;
-  // Only the waiting counts against the thread: a handler that takes its time is not the thread's fault.
-  // No member is used from here on, because a handler may destroy this object.
-  for (DWORD remaining = m_stopLimit; remaining > 0;) {
-    const Deadline deadline(remaining);
-    if (MsgWaitForMultipleObjects(1, &thread, FALSE, remaining, QS_SENDMESSAGE) != WAIT_OBJECT_0 + 1) break;
-    remaining = deadline.Remaining();
-    AnswerSentMessages();
-  }
-  return WaitForSingleObject(thread, 0) == WAIT_OBJECT_0;
+  return !state || state->EndsWithin(milliseconds);
 }
 
 HANDLE WorkerThread::Handle() const {

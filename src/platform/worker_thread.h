@@ -14,13 +14,7 @@ class WorkerThread {
  public:
   using Body = std::function<void(const KernelEvent& stop)>;
 
-  // What the stopping thread does about messages sent to its windows while it waits.
-  enum class SentMessages {
-    kAnswer,  // for a body that may be blocked in a plain SendMessage; the host's handlers can run inside Stop
-    kDefer,   // for a body that sends only through SendUnlessStopped
-  };
-
-  WorkerThread(DWORD stopLimit, SentMessages sentMessages) : m_stopLimit(stopLimit), m_sentMessages(sentMessages) {}
+  explicit WorkerThread(DWORD stopLimit) : m_stopLimit(stopLimit) {}
   WorkerThread(const WorkerThread&) = delete;
   WorkerThread& operator=(const WorkerThread&) = delete;
   ~WorkerThread() { Stop(); }
@@ -29,9 +23,9 @@ class WorkerThread {
   bool Start(Body body);
 
   // Sets the stop event and waits for the thread, ending it by force only when the limit has passed. On the thread
-  // itself it only sets the event.
+  // itself it only sets the event. No message is answered meanwhile, so a body sends through SendUnlessStopped.
   void Stop();
-  // The same without force, and without answering messages. False when the thread runs on.
+  // The same without force. False when the thread runs on.
   bool StopWithin(DWORD milliseconds);
 
   // Of the thread that was started last, which may have ended. Null before the first start.
@@ -51,10 +45,8 @@ class WorkerThread {
   static unsigned WINAPI ThreadProc(void* argument);
   // Null when there is no other thread to wait for.
   std::shared_ptr<State> RequestStop();
-  bool WaitFor(HANDLE thread) const;
 
   const DWORD m_stopLimit;
-  const SentMessages m_sentMessages;
   mutable CriticalSection m_lock;  // guards m_state, not what it points at
   std::shared_ptr<State> m_state;
 };

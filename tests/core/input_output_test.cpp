@@ -140,6 +140,15 @@ TEST_P(EveryWait, EndsOnShutDownAndOnDestruction) {
   EXPECT_TRUE(shutDown.HasRun() && destroy.HasRun());
 }
 
+TEST_F(Waits, WithANegativeTimeAreOverAtOnce) {
+  const auto rescue = DuringWait([&] { SetShutDown(comm, 1); });
+  EXPECT_NE(ComPause(comm, -1), 0);
+  EXPECT_EQ(WaitForInput(comm, -1), 0);
+  ASSERT_TRUE(Deliver(cable, comm, "x"));
+  EXPECT_EQ(FlushInputBuffer(comm, -1), 0);
+  EXPECT_FALSE(rescue.HasRun());
+}
+
 TEST_F(Waits, KeepHandlersFromTakingTheDataOrTheObject) {
   ASSERT_TRUE(Deliver(cable, comm, "OK"));
   const auto intruder = DuringWait([&] {

@@ -21,6 +21,18 @@ TEST_F(LookUp, FindsTheFirstTargetInEitherCaseAndLeavesTheRest) {
   EXPECT_EQ(TakeInput(comm), ".");
 }
 
+TEST_F(LookUp, FindsADoubleByteTargetWhoseSecondByteLooksLikeALetter) {
+  const auto japanese = HOOK_IMPORT(CharUpperBuffA, [](char* text, DWORD length) {
+    for (DWORD at = 0; at < length; at += IsDBCSLeadByteEx(932, text[at]) ? 2 : 1) {
+      if (text[at] >= 'a' && text[at] <= 'z') text[at] -= 'a' - 'A';
+    }
+    return length;
+  });
+  ASSERT_TRUE(Deliver(cable, comm, "\x83Gok \x83gok ."));
+  EXPECT_EQ(DiscardUntilLookUp(comm, "\x83gOK\0.\0"), 0);
+  EXPECT_EQ(TakeInput(comm), " .");
+}
+
 TEST_F(LookUp, GivesUpOnListsThatItCannotUse) {
   std::string list;
   for (int index = 0; index < 60; ++index) list += "<" + std::to_string(index) + ">" + '\0';

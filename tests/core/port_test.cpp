@@ -135,14 +135,32 @@ TEST_F(Port, StaysOpenWhenTheDeviceRefusesTheSettings) {
   EXPECT_EQ(GetBreak(comm), 1);
 }
 
+HANDLE OpenByHand(const Cable& line) {
+  return CreateFileA((std::string("\\\\.\\") + line.PortName()).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                     OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+}
+
+// Wine reports unread input for as long as it waits, and Windows only as it arrives.
+TEST_F(Port, InputThatCameBeforeTheMonitorIsAnnounced) {
+  const HANDLE port = OpenByHand(cable);
+  cable.Send("hello");
+  ASSERT_TRUE(WaitUntil([&] {
+    DWORD errors = 0;
+    COMSTAT status{};
+    return ClearCommError(port, &errors, &status) && status.cbInQue == 5;
+  }));
+  const auto noArrival = HOOK_IMPORT(WaitCommEvent, [](auto...) { return SetLastError(ERROR_IO_PENDING), FALSE; });
+  SetRThreshold(comm, 1);
+  SetCommID(comm, port);
+  EXPECT_TRUE(WaitUntil([&] { return !host.events.empty(); }));
+  EXPECT_EQ(TakeInput(comm), "hello");
+  Close();
+}
+
 TEST_F(Port, AnAdoptedHandleCarriesDataAndIsClosedWhenReplaced) {
-  const auto openByHand = [](const Cable& line) {
-    return CreateFileA((std::string("\\\\.\\") + line.PortName()).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                       OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
-  };
   Cable second;
-  const HANDLE firstHandle = openByHand(cable);
-  const HANDLE secondHandle = openByHand(second);
+  const HANDLE firstHandle = OpenByHand(cable);
+  const HANDLE secondHandle = OpenByHand(second);
   SetCommID(comm, firstHandle);
   OutputText(comm, "one");
   EXPECT_EQ(cable.Receive(3), "one");

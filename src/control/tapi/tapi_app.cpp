@@ -37,7 +37,7 @@ std::string BytesOfLetters(std::string_view letters) {
 
 }  // namespace
 
-CTapiApp::CTapiApp(TapiOwner& owner) : m_owner(owner) {
+CTapiApp::CTapiApp(TapiOwner& owner) : m_pControl(&owner) {
   m_bDisabled = !TracedOr(false, "CTapiApp", [&] { return Initialise(); });
 }
 

@@ -147,7 +147,7 @@ class CTapiApp {
   void OnIdle();
   void ReleaseIdleCall();
 
-  TapiOwner& m_owner;
+  TapiOwner* const m_pControl;
   HLINEAPP m_hLineApp = 0;
   DWORD m_dwAPIVersion = TAPI_CURRENT_VERSION;
   DWORD m_cDevices = 0;
@@ -158,6 +158,7 @@ class CTapiApp {
   DWORD m_dwDevice = kNoDevice;
   bool m_bAnswering = false;
   std::vector<LONG> m_requests;  // made on the open line and not yet replied to
+  std::string m_szNumber;        // as it is dialled
   LONG m_lMakeCallRequest = 0;
   HCALL m_hPlacedCall = 0;  // TAPI writes it, on any thread, until it has replied
   HCALL m_hCall = 0;
@@ -172,5 +173,5 @@ class CTapiApp {
   HWND m_window = nullptr;
   CriticalSection m_messagesLock;
   std::deque<LINEMESSAGE> m_messages;
-  WorkerThread m_thread{2000, WorkerThread::SentMessages::kDefer};
+  WorkerThread m_thread{2000};
 };

@@ -58,7 +58,7 @@ void CTapiApp::ReleaseCall() {
 
 // The host may have opened a serial port since it hung up.
 void CTapiApp::GiveUpCallsPort() {
-  if (m_owner.IsTapiConnected()) m_owner.OnTapiDisconnect();
+  if (m_pControl->IsTapiConnected()) m_pControl->OnTapiDisconnect();
 }
 
 LONG CTapiApp::Remember(LONG request) {
@@ -104,10 +104,10 @@ bool CTapiApp::StartAnswering(DWORD device) {
 }
 
 void CTapiApp::StopAnswering() {
-  const bool endsConnection = m_owner.IsTapiConnected();
+  const bool endsConnection = m_pControl->IsTapiConnected();
   GiveUpCallsPort();
   TracelyTrace(Format("LineClose returns 0x%lx", CloseLine()).c_str());
-  if (endsConnection) m_owner.NotifyEvent(PW_EVENT_CARRIER);
+  if (endsConnection) m_pControl->NotifyEvent(PW_EVENT_CARRIER);
 }
 
 bool CTapiApp::Dial(DWORD device, const std::string& number, DWORD maximumRate) {
@@ -116,7 +116,7 @@ bool CTapiApp::Dial(DWORD device, const std::string& number, DWORD maximumRate) 
     // No message is handled before this, however soon the thread has fetched it.
     m_nCallResult = CallResult::kDialling;
     while (m_nCallResult == CallResult::kDialling) {
-      if (!PumpMessages() || m_owner.IsDialAbandoned()) HangUp();
+      if (!PumpMessages() || m_pControl->IsDialAbandoned()) HangUp();
     }
     if (m_bAnswering) return false;  // a handler has put the line to another use
     if (m_nCallResult == CallResult::kConnected) return true;
@@ -131,9 +131,8 @@ bool CTapiApp::PlaceCall(DWORD device, const std::string& number, DWORD maximumR
   if (m_bDropped) ReleaseCall();
   if (m_hLine) return FailDial(kConnectionUnavailable);
 
-  const std::string dialable =
-      FitsDial(number) && number.starts_with('+') ? TranslatePhoneNumber(device, number) : number;
-  if (!FitsDial(dialable)) return FailDial("Bad Address");
+  m_szNumber = FitsDial(number) && number.starts_with('+') ? TranslatePhoneNumber(device, number) : number;
+  if (!FitsDial(m_szNumber)) return FailDial("Bad Address");
   if (OpenLine(device, LINECALLPRIVILEGE_NONE) != 0) {
     TracelyTrace("lineOpen failed");
     return FailDial(kConnectionUnavailable);
@@ -141,7 +140,7 @@ bool CTapiApp::PlaceCall(DWORD device, const std::string& number, DWORD maximumR
 
   m_pszLastError = nullptr;
   LINECALLPARAMS CallParams = DataCall(maximumRate);
-  m_lMakeCallRequest = Remember(lineMakeCallA(m_hLine, &m_hPlacedCall, dialable.c_str(), 0, &CallParams));
+  m_lMakeCallRequest = Remember(lineMakeCallA(m_hLine, &m_hPlacedCall, m_szNumber.c_str(), 0, &CallParams));
   if (m_lMakeCallRequest >= 0) return true;
   TracelyTrace("lineMakeCall failed");
   CloseLine();
@@ -164,7 +163,7 @@ bool CTapiApp::PumpMessages() {
 
 bool CTapiApp::HangUp() {
   return TracedOr(false, "HangUp", [&] {
-    m_owner.OnTapiDisconnect();
+    m_pControl->OnTapiDisconnect();
     return !m_bDisabled && EndCall();
   });
 }

@@ -139,7 +139,7 @@ std::optional<LINEMESSAGE> CTapiApp::TakeMessage() {
 }
 
 void CTapiApp::HandleWaitingMessages() {
-  const ComPtr keepAlive(&m_owner.Lifetime());
+  const ComPtr keepAlive(&m_pControl->Lifetime());
   ++m_nHandling;
   const ScopeExit leave([&] { --m_nHandling; });
   while (const auto message = TakeMessage()) {
@@ -151,7 +151,7 @@ void CTapiApp::HandleWaitingMessages() {
 
 void CTapiApp::HandleMessage(const LINEMESSAGE& message) {
   if (message.dwMessageID == LINE_LINEDEVSTATE && message.dwParam1 == LINEDEVSTATE_RINGING) {
-    Traced("TapiThread:Ringing", [&] { m_owner.NotifyEvent(PW_EVENT_RING); });
+    Traced("TapiThread:Ringing", [&] { m_pControl->NotifyEvent(PW_EVENT_RING); });
   } else if (message.dwMessageID == LINE_REPLY) {
     Traced("TapiThread:LineReply", [&] { OnReply(message.dwParam1, message.dwParam2); });
   }
@@ -210,18 +210,18 @@ void CTapiApp::OnConnected() {
   try {
     m_nCallResult = CallResult::kConnected;
     // A call is reported connected again when its mode changes.
-    if (!m_bAnswering || m_owner.IsTapiConnected()) return;
+    if (!m_bAnswering || m_pControl->IsTapiConnected()) return;
     step = "Start";
     const HANDLE port = GetCommHandle();
     step = "SetCommID";
-    if (!m_owner.OnTapiConnect(port)) {
+    if (!m_pControl->OnTapiConnect(port)) {
       EndCall();
       return;
     }
     step = "Firing New Connection Event";
-    m_owner.NotifyEvent(PW_EVENT_NEW_CONNECTION);
+    m_pControl->NotifyEvent(PW_EVENT_NEW_CONNECTION);
     step = "Firing Carrier Changed event";
-    m_owner.NotifyEvent(PW_EVENT_CARRIER);
+    m_pControl->NotifyEvent(PW_EVENT_CARRIER);
   } catch (...) {
     TraceException(step);
     throw;
@@ -232,7 +232,7 @@ void CTapiApp::OnDisconnected(DWORD mode) {
   GiveUpCallsPort();
   EndCall();
   m_pszLastError = NameOf(mode, kDisconnectReasons, "Canceled");
-  m_owner.NotifyEvent(PW_EVENT_CARRIER);
+  m_pControl->NotifyEvent(PW_EVENT_CARRIER);
 }
 
 void CTapiApp::OnIdle() {
@@ -244,5 +244,5 @@ void CTapiApp::OnIdle() {
 void CTapiApp::ReleaseIdleCall() {
   lineDeallocateCall(m_hCall);
   ReleaseCall();
-  m_owner.UpdateStatus();
+  m_pControl->UpdateStatus();
 }

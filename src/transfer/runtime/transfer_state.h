@@ -64,7 +64,7 @@ struct CommTransferState {
   HWND disabledParent = nullptr;
   std::shared_ptr<TransferRun> dialogRun;  // the dialog's user data points into it
 
-  WorkerThread thread{kStopLimit, WorkerThread::SentMessages::kDefer};
+  WorkerThread thread{kStopLimit};
 };
 
 // For any thread, unless it says otherwise.

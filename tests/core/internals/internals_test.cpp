@@ -48,23 +48,12 @@ TEST(Worker, ThatDoesNotStopIsEndedByForce) {
   static HANDLE terminated;
   const auto hook = HOOK_IMPORT(TerminateThread, [](HANDLE thread, DWORD) { return terminated = thread, TRUE; });
   const KernelEvent release;
-  WorkerThread worker(50, WorkerThread::SentMessages::kAnswer);
+  WorkerThread worker(50);
   ASSERT_TRUE(worker.Start([&](const KernelEvent&) { release.Wait(INFINITE); }));
   worker.Stop();
   EXPECT_EQ(terminated, worker.Handle());
   release.Set();
   WaitForSingleObject(worker.Handle(), INFINITE);
-}
-
-TEST(Worker, ThatSendsIsAnsweredWhileItIsBeingStopped) {
-  HostWindow host;
-  WorkerThread worker(kPatience, WorkerThread::SentMessages::kAnswer);
-  ASSERT_TRUE(worker.Start([&](const KernelEvent& stop) {
-    stop.Wait(INFINITE);
-    SendMessageA(host.Get(), WM_COMMAND, 0, MAKELPARAM(0, 7));
-  }));
-  worker.Stop();
-  EXPECT_THAT(host.events, ElementsAre(7));
 }
 
 using SynchronousIo = OpenCommTest;
