@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -60,7 +61,8 @@ struct CommLineSettings {
   int ParityReplace = kNoParityReplace;
   std::atomic<bool> PortOpen = false;
   int RTS = -1;
-  int baudRate = 9600;  // 0 keeps the port's own
+  std::atomic<std::optional<bool>> switchedRts{};  // by SetRTS on the open port, which the device's state does not show
+  int baudRate = 9600;                             // 0 keeps the port's own
   int parity = NOPARITY;
   int dataBits = 8;
   int stopBits = ONESTOPBIT;

@@ -32,6 +32,7 @@ void WINAPI SetDTR(HWND window, int on) {
 void WINAPI SetRTS(HWND window, int on) {
   WithRecord(window, [&](tagCOMCTL& comm) {
     comm.line.RTS = on;
+    comm.line.switchedRts = on != 0;
     SwitchRtsLine(comm, on);
   });
 }

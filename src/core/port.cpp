@@ -19,6 +19,7 @@ std::string OpenFailureText(DWORD error) {
 
 void HoldPort(tagCOMCTL& comm, HANDLE port) {
   comm.line.port = port;
+  comm.line.switchedRts = std::nullopt;
   comm.line.PortOpen = true;
 }
 

@@ -30,6 +30,7 @@ class CommAsOwner final : public TransferOwner {
   }
 
   HANDLE Port() const override { return m_comm->IsPortOpen() ? m_comm->Port() : INVALID_HANDLE_VALUE; }
+  std::optional<bool> SwitchedRts() const override { return m_comm->line.switchedRts; }
   int InCount() override { return GetCommQueueCounts(*m_comm).in; }
   int OutCount() override { return GetCommQueueCounts(*m_comm).out; }
   std::string Read(OverlappedIo& io, size_t most, DWORD milliseconds, HANDLE stop) override {

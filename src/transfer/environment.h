@@ -33,7 +33,7 @@ struct XferFileNames {
 
 class TransferEnvironment {
  public:
-  enum class LogKind { kTransfer, kAlways, kDebugger, kException };
+  enum class LogKind { kTransfer, kEngine, kAlways, kDebugger, kException };
 
   // False for good once the port is being closed or the object destroyed.
   virtual bool IsPortOpen() const = 0;

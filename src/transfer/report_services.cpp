@@ -158,6 +158,8 @@ void xfFileSkipped(_TRANSFER& transfer) {
 
 void xfLog(_TRANSFER& transfer, std::string_view text) { transfer.environment.Log(LogKind::kTransfer, text); }
 
+void xfLogEngine(_TRANSFER& transfer, std::string_view text) { transfer.environment.Log(LogKind::kEngine, text); }
+
 void xfTrace(_TRANSFER& transfer, std::string_view text) { transfer.environment.Log(LogKind::kAlways, text); }
 
 void xfDebugOutput(_TRANSFER& transfer, std::string_view text) { transfer.environment.Log(LogKind::kDebugger, text); }

@@ -78,8 +78,9 @@ void xfFileSkipped(_TRANSFER& transfer);
 
 // ---- The log. No text is used as a format ----
 
-// Only while the object logs transfers.
+// Only while the object logs transfers: the services' lines if it also did at the start, an engine's in any case.
 void xfLog(_TRANSFER& transfer, std::string_view text);
+void xfLogEngine(_TRANSFER& transfer, std::string_view text);
 // Whatever the switches say.
 void xfTrace(_TRANSFER& transfer, std::string_view text);
 // To the debugger, as it is.

@@ -33,7 +33,8 @@ class TransferFile {
 
 enum class OpenMode {
   kRead,
-  kCreate,  // empties an existing file
+  kReadShared,  // also while another program has it open for writing, as a log is
+  kCreate,      // empties an existing file
   kAppend,
   kUpdate,  // writes into an existing file, and keeps what it holds
 };

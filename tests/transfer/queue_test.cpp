@@ -12,6 +12,7 @@ namespace {
 
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::Not;
 
 class Queue : public TransferTest {
  protected:
@@ -102,6 +103,16 @@ TEST_F(Queue, RefusedRequestChangesNothing) {
   EXPECT_FALSE(FileExists(remote.Path("a")));
 }
 
+TEST_F(Queue, FileThatAnotherProgramKeepsOpenForWritingIsSent) {
+  WriteWholeFile(local.Path("log"), "so far");
+  const UniqueHandle writer(
+      CreateFileA(local.Path("log").c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(writer);
+  RunPeer(kZModemPeer, kZModemPeer.ReceiveCommand("log"));
+  ASSERT_TRUE(Upload(comm, "log"));
+  ExpectArrival(kZModemPeer, {{"log", "so far"}}, remote);
+}
+
 TEST_F(Queue, TransferWithoutEngineOrPortFails) {
   SetProtocol(comm, 7);
   ASSERT_TRUE(Download(comm, ""));
@@ -179,6 +190,15 @@ TEST_F(Queue, LogFollowsTheSwitch) {
   }
 }
 
+TEST_F(Queue, LogThatIsSwitchedOnMidwayGetsTheEnginesLines) {
+  DeleteLog();
+  onStatus = [&](int) { SetTracelyTransfer(comm, 1); };
+  SendWithKermit("a", "hello");
+  ASSERT_TRUE(Download(comm, ""));
+  ASSERT_EQ(AwaitEnd(), PW_TRANSFER_SUCCESS);
+  EXPECT_THAT(ReadLog(), testing::AllOf(HasSubstr("ReceivePacket returns 'Z'."), Not(HasSubstr("Source file="))));
+}
+
 TEST(TransferPort, IsMadeTransparentAndRestored) {
   const FakeDevice device;
   TransferRig rig;
@@ -199,6 +219,23 @@ TEST(TransferPort, IsMadeTransparentAndRestored) {
   rig.ExpectDownload(kGKermitPeer, {{"b", "b"}});
   EXPECT_EQ(during, "7,2 0000");
   EXPECT_EQ(describe(), "7,2 1111");
+}
+
+TEST(TransferPort, DtrAndRtsStayAsTheHostSwitchedThem) {
+  const FakeDevice device;
+  TransferRig rig;
+  for (const bool on : {false, true}) {
+    SetRTS(rig.comm, on);
+    bool rtsDuring = !on;
+    rig.onStatus = [&](int status) {
+      if (status == PW_TRANSFER_STARTING) rtsDuring = device.rts;
+      if (status == PW_TRANSFER_FILE_DONE) SetDTR(rig.comm, on);
+    };
+    rig.ExpectDownload(kGKermitPeer, {{"a", "a"}});
+    EXPECT_EQ(rtsDuring, on);
+    EXPECT_EQ(device.rts, on);
+    EXPECT_EQ(device.dtr, on);
+  }
 }
 
 TEST(TransferPort, UnpluggedAdapterDoesNotMakeTheThreadSpin) {

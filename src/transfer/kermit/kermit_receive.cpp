@@ -129,7 +129,7 @@ constexpr KermitStep kSteps[] = {{kKermitReceiveInit, "Kermit: ReceiveInit", Rec
 
 bool ReceiveSwitcher(_TRANSFER& transfer) {
   return GuardedOr(false, transfer, "Kermit: ReceiveSwitcher", [&] {
-    xfLog(transfer, "Kermit Receive File");
+    xfLogEngine(transfer, "Kermit Receive File");
     if (!RunStates(transfer, kSteps)) return false;
     xfTrace(transfer, "Complete");
     return true;

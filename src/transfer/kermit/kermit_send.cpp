@@ -105,16 +105,16 @@ bool OpenFileToSend(_TRANSFER& transfer) {
   if (kermit.hFile) return true;
   xfShowStatus(transfer, "Cannot open file, skipping...");
   Error(transfer, "Cannot open file " + kermit.pszFile);
-  xfLog(transfer, Format("Cannot open %s - skipping.", kermit.pszFile.c_str()));
+  xfLogEngine(transfer, Format("Cannot open %s - skipping.", kermit.pszFile.c_str()));
   return false;
 }
 
 char SendFile(_TRANSFER& transfer) {
   KermitState& kermit = transfer.kermit;
-  xfLog(transfer, "Kermit Send File");
+  xfLogEngine(transfer, "Kermit Send File");
   if (!kermit.hFile && !GetNextFile(transfer)) return SkipFileAndAbort(transfer);
   if (IsOutOfTriesTraced(transfer)) return SkipFileAndAbort(transfer);
-  xfLog(transfer, "Filename: " + kermit.pszFile);
+  xfLogEngine(transfer, "Filename: " + kermit.pszFile);
   if (!kermit.hFile && !OpenFileToSend(transfer)) return kKermitAbort;
   xfSetTotalSize(transfer, kermit.hFile->Status().size);
   ShowMessage(transfer, "Sending " + kermit.pszFile);

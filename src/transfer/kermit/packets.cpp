@@ -80,10 +80,10 @@ KermitPacket ReadMarkedPacket(_TRANSFER& transfer) {
     const char check = body.back();
     body.pop_back();
     if (check == BlockCheck(body)) {
-      xfLog(transfer, Format("ReceivePacket returns '%c'.", body[2]));
+      xfLogEngine(transfer, Format("ReceivePacket returns '%c'.", body[2]));
       return {body[2], UnChar(body[1]), body.substr(kKermitOverhead)};
     }
-    xfLog(transfer, "ReceivePacket returns invalid checksum");
+    xfLogEngine(transfer, "ReceivePacket returns invalid checksum");
     if (end == '\r') return {};
     break;
   }

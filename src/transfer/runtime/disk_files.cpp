@@ -29,12 +29,13 @@ FileStatus StatusOf(const Information& file) {
           .isFolder = isFolder};
 }
 
-HANDLE OpenExisting(const std::string& path, DWORD access) {
-  return CreateFileA(path.c_str(), access, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+HANDLE OpenExisting(const std::string& path, DWORD access, DWORD sharing = FILE_SHARE_READ) {
+  return CreateFileA(path.c_str(), access, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 HANDLE OpenHandle(const std::string& path, OpenMode mode) {
   if (mode == OpenMode::kRead) return FopenRead(path.c_str());
+  if (mode == OpenMode::kReadShared) return OpenExisting(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
   if (mode == OpenMode::kCreate) return FCreate(path.c_str());
   if (mode == OpenMode::kAppend) return FopenAppend(path.c_str());
   return OpenExisting(path, GENERIC_WRITE);

@@ -83,6 +83,9 @@ void TransferRun::Log(LogKind kind, std::string_view text) {
     case LogKind::kTransfer:
       if (m_logsTransfers && m_owner->LogsTransfers()) WriteLogEntry(text);
       return;
+    case LogKind::kEngine:
+      if (m_owner->LogsTransfers()) WriteLogEntry(text);
+      return;
     case LogKind::kAlways:
       return TracelyTrace(std::string(text).c_str());
     case LogKind::kDebugger:

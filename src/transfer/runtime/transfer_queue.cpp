@@ -34,7 +34,7 @@ bool RequestTransfer(TransferOwner& owner, TransferDirection direction, std::str
   state.abort = 0;
   const std::string path = PathOf(state, name);
   if (path.size() >= MAX_PATH) return false;
-  if (direction == kUpload && !DiskFiles().Open(path, OpenMode::kRead).file) return false;
+  if (direction == kUpload && !DiskFiles().Open(path, OpenMode::kReadShared).file) return false;
 
   const ScopedLock lock(CLazyCriticalSection::Get());
   if (state.direction != kNoTransfer && state.direction != direction) return false;

@@ -34,6 +34,7 @@ class TransferRun final : private TransferEnvironment {
   bool IsCurrent() const { return m_state.epoch == m_epoch; }
   bool RunSession();
   bool PrepareTransferPort();
+  bool WritePortState(HANDLE port, DCB state) const;
   void OpenDialog();
   void HandBackPort();
   void SendStep(TransferStep step) const;

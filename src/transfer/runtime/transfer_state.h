@@ -6,6 +6,7 @@
 #include <atomic>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -87,6 +88,8 @@ class TransferOwner : public std::enable_shared_from_this<TransferOwner> {
 
   // INVALID_HANDLE_VALUE while it is closed.
   virtual HANDLE Port() const = 0;
+  // The level to which the host has switched RTS since the port was opened.
+  virtual std::optional<bool> SwitchedRts() const = 0;
   // The host's handler gets the port's errors inside these two.
   virtual int InCount() = 0;
   virtual int OutCount() = 0;

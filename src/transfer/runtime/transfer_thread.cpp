@@ -84,15 +84,25 @@ bool TransferRun::PrepareTransferPort() {
   COMMTIMEOUTS timeouts{0, 0, kLongestRead, saved.timeouts.WriteTotalTimeoutMultiplier,
                         saved.timeouts.WriteTotalTimeoutConstant};
   SetCommTimeouts(saved.port, &timeouts);
-  return SetCommState(saved.port, &state);
+  return WritePortState(saved.port, state);
 }
 
 void TransferRun::RestoreTransferPort() {
   const ScopedLock lock(m_savedLock);
   if (!m_saved) return;
   SetCommTimeouts(m_saved->port, &m_saved->timeouts);
-  SetCommState(m_saved->port, &m_saved->state);
+  WritePortState(m_saved->port, m_saved->state);
   m_saved.reset();
+}
+
+// Writing a state also sets DTR and RTS by it. They are the host's, who may just have hung up.
+bool TransferRun::WritePortState(HANDLE port, DCB state) const {
+  if (DCB present = state; GetCommState(port, &present)) state.fDtrControl = present.fDtrControl;
+  const bool isRtsFixed = state.fRtsControl == RTS_CONTROL_ENABLE || state.fRtsControl == RTS_CONTROL_DISABLE;
+  if (const std::optional<bool> rts = m_owner->SwitchedRts(); rts && isRtsFixed) {
+    state.fRtsControl = *rts ? RTS_CONTROL_ENABLE : RTS_CONTROL_DISABLE;
+  }
+  return SetCommState(port, &state);
 }
 
 void TransferRun::OpenDialog() {

@@ -63,7 +63,7 @@ CZModem::Outcome CZModem::wcs(const std::string& source, const std::string& name
   }
 
   m_outgoing = {};
-  m_outgoing.stream = m_transfer.files.Open(source, OpenMode::kRead).file;
+  m_outgoing.stream = m_transfer.files.Open(source, OpenMode::kReadShared).file;
   if (!m_outgoing.stream) {
     if (!m_transfer.files.Status(source).value_or(FileStatus()).isFolder) {
       return SkipUnsendable("Unable to read file...");

@@ -113,7 +113,7 @@ void CZModem::Trace(const char* format, ...) {
   va_start(arguments, format);
   const std::string line = FormatList(format, arguments).substr(0, kLongestTrace);
   va_end(arguments);
-  xfLog(m_transfer, line);
+  xfLogEngine(m_transfer, line);
   xfDebugOutput(m_transfer, line + "\r\n");
 }
 
