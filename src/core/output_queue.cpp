@@ -30,8 +30,6 @@ void COutputQueue::Stop() {
 
 bool COutputQueue::Write(std::string_view data) {
   const ScopedLock lock(m_lock);
-  // First, or the writer would wake only to wait for the lock.
-  if (GetUnsent(0) == 0 && !data.empty() && data.size() <= m_ring.GetRoom()) m_drained.Reset();
   return m_ring.Write(data);
 }
 
@@ -45,6 +43,13 @@ void COutputQueue::Purge() {
 size_t COutputQueue::GetUnsent(size_t inDriver) const {
   const ScopedLock lock(m_lock);
   return m_ring.GetCount() + std::max(m_inHand, inDriver);
+}
+
+bool COutputQueue::WaitForWriter(DWORD milliseconds, HANDLE interrupt) const {
+  if (GetUnsent(0) == 0) return false;
+  const HANDLE events[] = {m_drained.Get(), interrupt};
+  WaitForMultipleObjects(std::size(events), events, FALSE, milliseconds);
+  return true;
 }
 
 size_t COutputQueue::TakeChunk(std::span<char> chunk) {

@@ -14,7 +14,7 @@
 // Bytes that are queued while no writer runs wait for the next one.
 class COutputQueue {
  public:
-  explicit COutputQueue(size_t capacity) : m_ring(capacity) { m_drained.Set(); }
+  explicit COutputQueue(size_t capacity) : m_ring(capacity) {}
 
   // False when a writer runs already, or none can be started.
   bool Start(HANDLE port);
@@ -31,8 +31,8 @@ class COutputQueue {
   // All that is not yet sent, given the driver's transmit count. The chunk that the writer holds is in neither count
   // until the driver takes it, and some drivers never count a pending write.
   size_t GetUnsent(size_t inDriver) const;
-  // Signalled while the driver has taken all that was queued.
-  const KernelEvent& DrainedEvent() const { return m_drained; }
+  // Waits until the driver has taken all that was queued, and may end sooner. False, at once, when it already has.
+  bool WaitForWriter(DWORD milliseconds, HANDLE interrupt) const;
 
  private:
   static constexpr DWORD kStopLimit = 1000;
@@ -47,7 +47,7 @@ class COutputQueue {
   CRingBuffer m_ring;
   HANDLE m_port = INVALID_HANDLE_VALUE;  // changes only while no writer runs
   size_t m_inHand = 0;
-  KernelEvent m_drained;
+  KernelEvent m_drained{KernelEvent::Kind::kAutoReset};
   WorkerThread m_writer{kStopLimit};  // last, so that it is stopped first
 };
 

@@ -42,7 +42,9 @@ class CommAsOwner final : public TransferOwner {
     TraceWritten(*m_comm, data);
     return QueueOutput(*m_comm, data);
   }
-  const KernelEvent& QueueDrained() const override { return m_comm->io.outputQueue.DrainedEvent(); }
+  bool WaitForQueue(DWORD milliseconds, HANDLE stop) override {
+    return m_comm->io.outputQueue.WaitForWriter(milliseconds, stop);
+  }
   void PurgeDriverOutput() override { PurgeCommOutput(*m_comm); }
   void PurgeAllOutput() override { m_comm->io.outputQueue.Purge(); }
 

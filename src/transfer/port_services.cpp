@@ -34,6 +34,7 @@ int CountReadAhead(const _TRANSFER& transfer) {
 }
 
 void SetReadAhead(_TRANSFER& transfer, std::string data) {
+  transfer.expected = data.empty() ? 0 : transfer.expected - std::min(transfer.expected, data.size());
   transfer.readAhead = std::move(data);
   transfer.readAheadUsed = 0;
 }
@@ -70,6 +71,10 @@ void CancelTransfer(_TRANSFER& transfer) {
   xfSetAbort(transfer, true);
 }
 
+void xfExpect(_TRANSFER& transfer, size_t count) {
+  transfer.expected = count - std::min<size_t>(count, CountReadAhead(transfer));
+}
+
 bool xfWaitForInput(_TRANSFER& transfer, uint32_t milliseconds) {
   if (!xfIsPortOpen(transfer)) return false;
   if (CountReadAhead(transfer) > 0) return true;
@@ -77,7 +82,7 @@ bool xfWaitForInput(_TRANSFER& transfer, uint32_t milliseconds) {
     // Before the wait, while the far side is busy, and not between its bytes and the answer to them.
     transfer.environment.HandleMessages();
     const bool mayWait = limit.MayWait();
-    SetReadAhead(transfer, transfer.environment.Read(mayWait));
+    SetReadAhead(transfer, transfer.environment.Read(mayWait ? std::max<size_t>(transfer.expected, 1) : 0));
     if (CountReadAhead(transfer) > 0) return true;
     if (!mayWait) return false;
   }

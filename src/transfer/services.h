@@ -29,6 +29,8 @@ inline constexpr int kNoByte = -1;
 int xfReceiveByte(_TRANSFER& transfer, uint32_t milliseconds);
 // The same, but the byte stays for the next read.
 int xfPeekByte(_TRANSFER& transfer, uint32_t milliseconds);
+// Says that at least this many bytes follow, so that they can be waited for with one read and not piece by piece.
+void xfExpect(_TRANSFER& transfer, size_t count);
 bool xfWaitForInput(_TRANSFER& transfer, uint32_t milliseconds);
 int xfInCount(_TRANSFER& transfer);
 bool xfInputPending(_TRANSFER& transfer);

@@ -41,6 +41,7 @@ struct _TRANSFER {
   uint32_t startTick = 0;
   std::string readAhead{};  // goes back to the port when the transfer ends
   size_t readAheadUsed = 0;
+  size_t expected = 0;  // bytes that are known to follow those
 };
 
 inline _TRANSFER InitTransfer(TransferEnvironment& environment, TransferFileSystem& files) {

@@ -71,7 +71,8 @@ class MemoryTransfer : private TransferEnvironment {
   void WaitForOutput() override { now += kSilence; }
   void HandleMessages() override {}
 
-  std::string Read(bool wait) override {
+  std::string Read(size_t wanted) override {
+    const bool wait = wanted > 0;
     if (wait && input.empty() && !replies.empty()) {
       input = std::move(replies.front());
       replies.pop_front();

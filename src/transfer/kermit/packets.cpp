@@ -9,6 +9,7 @@ namespace {
 
 constexpr char kMark = 1;
 constexpr int kLongestPacket = 94;
+constexpr int kShortestPacket = 6;  // from the mark to the end of line
 constexpr int kDefaultLongestPacket = 80;
 constexpr int kTimeOutSeconds = 10;  // what the partner is asked to wait
 constexpr char kDefaultQuote = '#';
@@ -32,6 +33,7 @@ char BlockCheck(std::string_view checked) {
 bool IsMark(int byte) { return (byte & kSevenBits) == kMark; }
 
 bool FindMark(_TRANSFER& transfer) {
+  xfExpect(transfer, kShortestPacket);
   for (int tries = 0; tries < kSearchLimit && !xfGetAbort(transfer); ++tries) {
     xfTrace(transfer, "(t != SOH) && (!xfGetAbort(pTransfer)) && tries++ < 10\n");
     if (IsMark(xfReceiveByte(transfer, kByteWait))) return true;
@@ -64,6 +66,7 @@ Attempt ReadBody(_TRANSFER& transfer, std::string& body) {
     const int length = UnChar(body.front());
     if (length < kKermitOverhead || length > kLongestPacket) return Attempt::kBroken;
     size += length;
+    xfExpect(transfer, length + 1);  // with the end of line
   }
   return Attempt::kComplete;
 }

@@ -18,21 +18,18 @@ constexpr DWORD kBitsPerByte = 10;
 }  // namespace
 
 void TransferRun::WaitForOutput() {
-  const KernelEvent& drained = m_owner->QueueDrained();
-  if (!drained.Wait(0)) {
-    const HANDLE events[] = {drained.Get(), m_stop->Get()};
-    WaitForMultipleObjects(std::size(events), events, FALSE, kWaitStep);
-  } else if (const uint64_t inDriver = OutCount()) {
+  if (m_owner->WaitForQueue(kWaitStep, m_stop->Get())) return;
+  if (const uint64_t inDriver = OutCount()) {
     // Nothing tells when a driver's own buffer runs empty, but the line's speed does.
     Pause(std::clamp<uint64_t>(inDriver * kBitsPerByte * 1000 / std::max<DWORD>(m_baudRate, 1), 1, kWaitStep));
   }
 }
 
-std::string TransferRun::Read(bool wait) {
-  const size_t count = IsPortOpen() ? InCount() : 0;
-  if (!IsPortOpen() || (count == 0 && !wait)) return {};
+std::string TransferRun::Read(size_t wanted) {
+  const size_t count = std::max<size_t>(IsPortOpen() ? InCount() : 0, wanted);
+  if (!IsPortOpen() || count == 0) return {};
   const Deadline soonest(kPauseAfterEmptyRead);
-  std::string data = m_owner->Read(m_reader, std::max<size_t>(count, 1), kReadLimit, m_stop->Get());
+  std::string data = m_owner->Read(m_reader, count, kReadLimit, m_stop->Get());
   // An unplugged adapter fails every read at once.
   if (data.empty()) Pause(soonest.Remaining());
   return data;

@@ -44,7 +44,7 @@ class TransferRun final : private TransferEnvironment {
   uint32_t Now() const override { return GetTickCount(); }
   void Pause(uint32_t milliseconds) override { m_stop->Wait(milliseconds); }
   void WaitForOutput() override;
-  std::string Read(bool wait) override;
+  std::string Read(size_t wanted) override;
   void HandleMessages() override;
   bool Send(std::string_view data) override { return m_owner->Send(data); }
   int InCount() override { return m_owner->InCount(); }

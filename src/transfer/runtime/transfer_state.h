@@ -98,8 +98,8 @@ class TransferOwner : public std::enable_shared_from_this<TransferOwner> {
   virtual void GiveBack(std::string_view data) = 0;
   virtual void PurgeInput() = 0;
   virtual bool Send(std::string_view data) = 0;
-  // Signalled while the driver has taken all that was queued.
-  virtual const KernelEvent& QueueDrained() const = 0;
+  // Until the driver has taken all that was queued, at most. False, at once, when it already has.
+  virtual bool WaitForQueue(DWORD milliseconds, HANDLE stop) = 0;
   virtual void PurgeDriverOutput() = 0;
   virtual void PurgeAllOutput() = 0;
 };

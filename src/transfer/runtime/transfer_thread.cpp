@@ -80,7 +80,7 @@ bool TransferRun::PrepareTransferPort() {
   }
   m_baudRate = state.BaudRate;
   m_hasChangedFraming = state.ByteSize != saved.state.ByteSize || state.Parity != saved.state.Parity;
-  // A read of one byte is the quickest wait for input that there is.
+  // A read that ends with its last byte is the quickest wait for input that there is.
   COMMTIMEOUTS timeouts{0, 0, kLongestRead, saved.timeouts.WriteTotalTimeoutMultiplier,
                         saved.timeouts.WriteTotalTimeoutConstant};
   SetCommTimeouts(saved.port, &timeouts);

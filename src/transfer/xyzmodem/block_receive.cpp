@@ -133,6 +133,8 @@ int CZModem::ReceiveBlock(int firstWait) {
 }
 
 int CZModem::ReadBlockBody(size_t length) {
+  constexpr size_t kNumberLength = 2;
+  xfExpect(m_transfer, kNumberLength + length + CheckBytes(m_blockCheck, {}).size());
   const int number = ReadByte(kWaitForByte);
   const int complement = ReadByte(kWaitForByte);
   if (number + complement != UINT8_MAX) return FailWithStatus("Line noise detected: invalid sector number");
