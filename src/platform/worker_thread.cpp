@@ -21,6 +21,9 @@ struct WorkerThread::State {
 
 namespace {
 
+// No answer comes from a window that is destroyed before it gets to a message.
+constexpr DWORD kWindowCheck = 100;
+
 // Not thread_local, which this compiler emulates with a leak for each thread that it did not start itself.
 class ThreadSlot {
  public:
@@ -115,8 +118,6 @@ std::optional<LRESULT> WorkerThread::SendUnlessStopped(HWND window, UINT message
   state->answer.reset();
   if (!SendMessageCallbackA(window, message, wParam, lParam, Receiver::OnAnswer, ++state->lastSent)) return {};
 
-  // No answer comes from a window that is destroyed before it gets to the message.
-  constexpr DWORD kWindowCheck = 100;
   const HANDLE stop = state->stop.Get();
   for (bool waiting = true; waiting && !state->answer;) {
     const DWORD woken = MsgWaitForMultipleObjects(1, &stop, FALSE, kWindowCheck, QS_ALLINPUT);
@@ -124,6 +125,13 @@ std::optional<LRESULT> WorkerThread::SendUnlessStopped(HWND window, UINT message
     waiting = woken == WAIT_OBJECT_0 + 1 || (woken == WAIT_TIMEOUT && IsWindow(window));
   }
   return state->answer;
+}
+
+void WorkerThread::WaitUnlessStopped(const KernelEvent& answer, HWND window) {
+  const State* state = Current();
+  const HANDLE events[] = {answer.Get(), state ? state->stop.Get() : nullptr};
+  while (WaitForMultipleObjects(state ? 2 : 1, events, FALSE, kWindowCheck) == WAIT_TIMEOUT && IsWindow(window)) {
+  }
 }
 
 ComApartment::ComApartment() : m_entered(SUCCEEDED(CoInitialize(nullptr))) {}

@@ -37,6 +37,8 @@ class WorkerThread {
   // SendMessage, except that a worker stops waiting for the answer when it is asked to stop: the handler may be the one
   // who is asking. The message is then still delivered, so it must not point at anything of the sender's.
   static std::optional<LRESULT> SendUnlessStopped(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  // The same wait, for a window that answers by setting an event.
+  static void WaitUnlessStopped(const KernelEvent& answer, HWND window);
 
  private:
   struct State;

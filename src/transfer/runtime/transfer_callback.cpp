@@ -2,6 +2,7 @@
 
 #include "platform/format.h"
 #include "platform/messages.h"
+#include "platform/scope.h"
 #include "transfer/environment.h"
 #include "transfer/runtime/progress_dialog.h"
 #include "transfer/runtime/transfer_queue.h"
@@ -178,6 +179,10 @@ void OnTransferStep(TransferOwner& owner, TransferEpoch epoch, WPARAM step) {
   switch (step) {
     case kStepRaiseEvent:
       return owner.NotifyTransferEvent();
+    case kStepRaiseEventAndSignal:
+      WithoutThrowing([&] { owner.NotifyTransferEvent(); });
+      if (state.epoch == epoch) state.eventHandled.Set();
+      return;
     case kStepSucceed:
       return Report(owner, epoch, kXferSucceeded, 0);
     case kStepFail:
@@ -202,9 +207,13 @@ void OnTransferStep(TransferOwner& owner, TransferEpoch epoch, WPARAM step) {
 }
 
 void TakeStepWhereEventsGo(TransferOwner& owner, TransferEpoch epoch, TransferStep step) {
-  if (owner.HasCallback() || IsOnThreadOf(owner.Window())) {
-    OnTransferStep(owner, epoch, step);
-  } else if (owner.State().epoch == epoch) {
-    WorkerThread::SendUnlessStopped(owner.Window(), TransferStepMessage(), step, static_cast<LPARAM>(epoch));
+  const HWND window = owner.Window();
+  if (owner.HasCallback() || IsOnThreadOf(window)) return OnTransferStep(owner, epoch, step);
+  if (owner.State().epoch != epoch) return;
+  if (step != kStepRaiseEvent) {
+    WorkerThread::SendUnlessStopped(window, TransferStepMessage(), step, static_cast<LPARAM>(epoch));
+  } else if (SendNotifyMessageA(window, TransferStepMessage(), kStepRaiseEventAndSignal, static_cast<LPARAM>(epoch))) {
+    // The line stands idle during each block's event, and a signal gets back sooner than a message's answer.
+    WorkerThread::WaitUnlessStopped(owner.State().eventHandled, window);
   }
 }

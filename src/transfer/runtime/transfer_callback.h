@@ -13,6 +13,7 @@ UINT TransferMessage();
 // arrives after the sender has stopped waiting for it.
 enum TransferStep {
   kStepRaiseEvent,
+  kStepRaiseEventAndSignal,  // sets eventHandled afterwards
   kStepSucceed,
   kStepFail,
   kStepShowDialog,

@@ -43,6 +43,7 @@ struct CommTransferState {
   std::atomic<int> dialogType = PW_DIALOG_NONE;
   std::atomic<int> ResumeMethod = 0;
   std::atomic<int> abort = 0;
+  KernelEvent eventHandled{KernelEvent::Kind::kAutoReset};
 
   // Read by any thread, written under the lock.
   std::atomic<TransferEpoch> epoch = 1;
