@@ -108,8 +108,12 @@ void FakeDevice::HookData() {
       HOOK_IMPORT(ReadFile, [this](HANDLE file, auto... rest) { return !Fails(file) && realReadFile(file, rest...); }));
   m_hooks.push_back(HOOK_IMPORT(
       WriteFile, [this](HANDLE file, auto... rest) { return !Fails(file) && realWriteFile(file, rest...); }));
-  m_hooks.push_back(HOOK_IMPORT(
-      WaitCommEvent, [this](HANDLE port, auto... rest) { return !Fails(port) && realWaitCommEvent(port, rest...); }));
+  m_hooks.push_back(HOOK_IMPORT(WaitCommEvent, [this](HANDLE port, auto... rest) {
+    if (Fails(port)) return FALSE;
+    const BOOL isDone = realWaitCommEvent(port, rest...);
+    pendingWaits += !isDone && GetLastError() == ERROR_IO_PENDING;
+    return isDone;
+  }));
 }
 
 FakeClock::FakeClock() : m_hook(HOOK_IMPORT(GetTickCount, [this] { return realGetTickCount() + m_offset; })) {}

@@ -29,6 +29,7 @@ class FakeDevice {
   std::atomic<DWORD> inQueueSize = 0;
   std::atomic<DWORD> outQueueSize = 0;
   std::atomic<int> failedCalls = 0;
+  std::atomic<int> pendingWaits = 0;  // calls of WaitCommEvent that had to wait
   DCB State() const;
   // The arguments of EscapeCommFunction, in order.
   std::vector<DWORD> Escapes() const;

@@ -15,6 +15,9 @@ constexpr DWORD kStep = 25;
 // For what is left of one transfer to leave the line. No protocol can tell an old acknowledgement from a new one.
 constexpr DWORD kQuietTime = 500;
 constexpr size_t kXModemBlock = 128;
+// Wine 8 loses this much in each WaitCommEvent that has to wait, in any program: the thread-local data of a helper
+// thread.
+constexpr int kWineLeakPerWait = 180;
 
 constexpr Peer kPeers[] = {kXModemPeer, kXModemCrcPeer, kXModem1KPeer, kYModemPeer, kZModemPeer, kGKermitPeer};
 constexpr const char* kEvents[] = {"OnComm",     "PrepareFile",        "StartFile",        "TransferBlock",
@@ -210,15 +213,18 @@ TEST(Soak, NothingBreaksAndNothingGrows) {
   }
   ASSERT_TRUE(world.tally["uploads checked"] && world.tally["downloads checked"]);
   const int handles = CountHandles();
-  const size_t bytes = HeapBytesInUse();
+  const auto ownBytes = [&] {
+    return static_cast<int>(HeapBytesInUse()) - kWineLeakPerWait * world.device.pendingWaits;
+  };
+  const int bytes = ownBytes();
   do {
     runRound();
   } while (!end.HasPassed() && !HasFailure());
 
   for (const auto& [what, count] : world.tally) std::printf("%6d %s\n", count, what.c_str());
-  std::printf("handles %d -> %d, heap bytes %u -> %u\n", handles, CountHandles(), bytes, HeapBytesInUse());
+  std::printf("handles %d -> %d, heap bytes %d -> %d\n", handles, CountHandles(), bytes, ownBytes());
   EXPECT_LE(CountHandles(), handles);
-  EXPECT_LT(HeapBytesInUse(), bytes + 128 * 1024);
+  EXPECT_LT(ownBytes(), bytes + 64 * 1024);
 }
 
 }  // namespace
