@@ -31,6 +31,15 @@ class RateMeter {
     if (m_first.done == 0) m_first = m_last;
   }
 
+  // A peer's file grows in steps of its buffer, and the meter takes the moments at which it does.
+  void Watch(const std::string& path) {
+    EXPECT_TRUE(WaitUntil([&] {
+      const size_t size = SizeOf(path);
+      Note(size);
+      return size > m_fileSize * 9 / 10;
+    }));
+  }
+
   double ShareOfLine(int baudRate) const {
     return ::ShareOfLine(m_last.done - m_first.done, m_last.seconds - m_first.seconds, baudRate);
   }
@@ -55,13 +64,8 @@ double PeerAgainstItself(const Peer& peer, const NamedFile& file, int baudRate) 
   RateMeter meter(file.contents.size());
   peer.Run(cable, Cable::kFar, to, peer.ReceiveCommand(file.name));
   peer.Run(cable, Cable::kNear, from, peer.sender + (" " + file.name));
-  // The file grows in steps of the peer's buffer, and the meter takes the moments at which it does.
   const std::string path = to.Path(file.name);
-  EXPECT_TRUE(WaitUntil([&] {
-    const size_t size = SizeOf(path);
-    meter.Note(size);
-    return size > file.contents.size() * 9 / 10;
-  }));
+  meter.Watch(path);
   EXPECT_EQ(cable.WaitForPeer(Cable::kFar), 0);
   EXPECT_TRUE(ReadWholeFile(path) == file.contents);
   return meter.ShareOfLine(baudRate);
@@ -70,8 +74,15 @@ double PeerAgainstItself(const Peer& peer, const NamedFile& file, int baudRate) 
 double AgainstPeer(const Peer& peer, const NamedFile& file, int baudRate, bool isUpload) {
   TransferRig rig(baudRate);
   RateMeter meter(file.contents.size());
-  rig.onStatus = [&](int) { meter.Note(GetTransferBytesTransferred(rig.comm)); };
-  isUpload ? rig.ExpectUpload(peer, {file}) : rig.ExpectDownload(peer, {file});
+  if (isUpload && (peer.protocol == PW_PROTOCOL_YMODEM_G || peer.protocol == PW_PROTOCOL_ZMODEM)) {
+    // A streaming sender's own count runs ahead of the line by whatever the buffers hold.
+    rig.StartUpload(peer, {file});
+    meter.Watch(rig.remote.Path(file.name));
+    rig.ExpectArrival(peer, {file}, rig.remote);
+  } else {
+    rig.onStatus = [&](int) { meter.Note(GetTransferBytesTransferred(rig.comm)); };
+    isUpload ? rig.ExpectUpload(peer, {file}) : rig.ExpectDownload(peer, {file});
+  }
   return meter.ShareOfLine(baudRate);
 }
 

@@ -1,6 +1,5 @@
 // The terminal's look, its behaviour and its text.
 #include "control/member_pattern.h"
-#include "terminal/selection.h"
 
 namespace {
 
@@ -18,13 +17,11 @@ ScrollMode ScrollModeOf(const StoredProperties& stored) {
   return stored.AutoScrollRow ? kScrollToRow : kScrollNever;
 }
 
-template <auto write>
+template <auto getText>
 std::string WholeText(HWND window) {
-  return WithRecord(window, [](const tagCOMCTL& comm) {
-    std::string text(write(comm.terminal, nullptr, 0), '\0');
-    write(comm.terminal, text.data(), static_cast<int>(text.size()) + 1);
-    return text;
-  });
+  std::string text(getText(window, nullptr, 0), '\0');
+  getText(window, text.data(), static_cast<int>(text.size()) + 1);
+  return text;
 }
 
 // Gives a window the client area that another has with its frame.
@@ -201,7 +198,7 @@ STDMETHODIMP CKelCommCtl::put_BorderStyle(CommBorderStyle value) {
   });
 }
 
-STDMETHODIMP CKelCommCtl::get_Contents(BSTR* value) { return Get("Contents", value, WholeText<TermContents>); }
+STDMETHODIMP CKelCommCtl::get_Contents(BSTR* value) { return Get("Contents", value, WholeText<::GetContents>); }
 
 STDMETHODIMP CKelCommCtl::put_Contents(BSTR value) {
   return Run([&] {
@@ -212,9 +209,9 @@ STDMETHODIMP CKelCommCtl::put_Contents(BSTR value) {
 }
 
 STDMETHODIMP CKelCommCtl::get_ScrollContents(BSTR* value) {
-  return Get("ScrollContents", value, WholeText<TermScrollContents>);
+  return Get("ScrollContents", value, WholeText<::GetScrollContents>);
 }
-STDMETHODIMP CKelCommCtl::get_SelText(BSTR* value) { return Get("SelText", value, WholeText<TermSelectionText>); }
+STDMETHODIMP CKelCommCtl::get_SelText(BSTR* value) { return Get("SelText", value, WholeText<::GetSelectionText>); }
 
 STDMETHODIMP CKelCommCtl::ContentsAt(short column, short row, short length, BSTR* text) {
   return Get(kUnlogged, text, [&](HWND window) {
