@@ -88,7 +88,7 @@ int Run(const wchar_t* port, const wchar_t* downloadFolder) {
   RegisterClassW(&formClass);
   const HWND form =
       CreateWindowW(formClass.lpszClassName, L"Portwright terminal", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 40, 40, 680,
-                    470, nullptr, nullptr, nullptr, nullptr);
+                    500, nullptr, nullptr, nullptr, nullptr);
   const ComPtr<IKelComm> comm = PlaceControl(form);
   if (!comm) {
     MessageBoxW(nullptr, L"Register the control first: regsvr32 Portwright.ocx", L"Portwright", MB_ICONERROR);
