@@ -192,6 +192,7 @@ TEST_F(Calls, ControlWithoutAPortNameDialsTheFirstModemForAScript) {
 
 TEST_F(Calls, DialBoxCancels) {
   Host();
+  sink.Take();
   LetItRing();
   for (const StatusDialog mode : {StatusDialog_Modal, StatusDialog_Modeless}) {
     Set("DialStatusDialog", mode);
@@ -209,6 +210,7 @@ TEST_F(Calls, DialBoxCancels) {
     });
     Dial();
     ExpectClosed("Canceled");
+    EXPECT_EQ(sink.Take(), kCarrierChanged);  // of the box's hang-up
     EXPECT_EQ(host->StatusText(0), "Canceled");
     EXPECT_EQ(FindDialog("Dial"), nullptr);
     EXPECT_TRUE(IsWindowEnabled(host->Form()));
@@ -230,14 +232,16 @@ TEST_F(Calls, ToolbarConnectsConfiguresAndDisconnects) {
 
 TEST_F(Calls, DialWithoutAnAnswerFromTapiCanBeEnded) {
   telephony->dialReply.reset();
-  const std::function<void()> ways[] = {[&] { EXPECT_TRUE(Flag("HangUp")); }, [&] { Set("PortOpen", false); },
-                                        [] { PostQuitMessage(7); }};
-  for (const auto& way : ways) {
+  const std::pair<std::function<void()>, Texts> ways[] = {{[&] { EXPECT_TRUE(Flag("HangUp")); }, kCarrierChanged},
+                                                          {[&] { Set("PortOpen", false); }, kCarrierChanged},
+                                                          {[] { PostQuitMessage(7); }, {}}};
+  for (const auto& [way, events] : ways) {
     const auto user = DuringWait([&] {
       EXPECT_EQ(FindDialog("Dial"), nullptr);
       way();
     });
     EXPECT_EQ(Dial(), "Canceled");
+    EXPECT_EQ(sink.Take(), events);
     EXPECT_EQ(telephony->CountLines(), 0);
   }
   MSG quit{};

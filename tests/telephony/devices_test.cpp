@@ -69,9 +69,12 @@ TEST_F(Devices, LocationsAreListedOnce) {
   telephony->errors["lineGetTranslateCaps"] = LINEERR_INIFILECORRUPT;
   EXPECT_THAT(NamesIn(Get("Locations")), IsEmpty());
   telephony->errors.clear();
-  EXPECT_EQ(NamesIn(Get("Locations")), (Texts{"Home", "Office"}));
+  const Variant first = Get("Locations");
+  EXPECT_EQ(NamesIn(first), (Texts{"Home", "Office"}));
   telephony->locations.push_back({9, "Hotel", 1, "415", "8,"});
-  EXPECT_EQ(NamesIn(Get("Locations")), (Texts{"Home", "Office"}));
+  const Variant second = Get("Locations");
+  EXPECT_EQ(second.pdispVal, first.pdispVal);
+  EXPECT_EQ(NamesIn(second), (Texts{"Home", "Office"}));
 }
 
 TEST_F(Devices, LocationIsChosenByName) {
@@ -251,6 +254,22 @@ TEST_F(ModemCommands, OutliveTheCommObjectAndKeepControlCharactersInTheirPlace) 
   expected[1] = "ATZ^MAT^IE0^M";
   Host();
   EXPECT_EQ(All(), expected);
+}
+
+TEST_F(ModemCommands, OnlyAChangeIsWrittenBackAndItKeepsNoSpeed) {
+  const auto options = [&] {
+    char buffer[PW_MODEM_OPTIONS_SIZE];
+    return std::string(buffer, GetModemOptions(CommWindow(), buffer));
+  };
+  const std::string initial = options();
+  EXPECT_THAT(initial, testing::EndsWith("\t14400\t"));
+  EXPECT_EQ(All(), expected);
+  EXPECT_EQ(options(), initial);
+  Set("ModemAnswerCommand", "ATA");
+  EXPECT_EQ(options(), "Hayes Compatible\tATX4E1V1S7=60&C1^M\tATDT\tATDP\tATA\t~~+++~~ATH0^M\t");
+
+  SetModemOptions(CommWindow(), "Short\tATZ\tATDT");
+  EXPECT_EQ(All(), (Texts{"Short", "ATZ", "ATDT", "", "", ""}));
 }
 
 TEST_F(ModemCommands, ThatDoNotFitAreRefused) {

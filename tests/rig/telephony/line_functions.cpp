@@ -75,18 +75,19 @@ LONG WINAPI lineShutdown(HLINEAPP application) {
   });
 }
 
+// Waiting is not supported: a message is asked for only when the event says that one waits.
 LONG WINAPI lineGetMessage(HLINEAPP handle, LINEMESSAGE* message, DWORD timeOut) {
-  const ScopedLock lock(provider.lock);
-  const auto found = provider.applications.find(handle);
-  if (found == provider.applications.end()) return LINEERR_INVALAPPHANDLE;
-  Application& application = found->second;
-  if (timeOut != 0 || application.isBroken || application.messages.empty()) return LINEERR_OPERATIONFAILED;
-  const QueuedMessage next = application.messages.front();
-  application.messages.pop_front();
-  if (application.messages.empty()) application.event.Reset();
-  if (next.callOut) *next.callOut = next.call;
-  *message = next.message;
-  return 0;
+  return Serve("lineGetMessage", [&] {
+    Application& application = FindApplication(handle);
+    Require(message, LINEERR_INVALPOINTER);
+    FailUnless(timeOut == 0 && !application.isBroken && !application.messages.empty(), LINEERR_OPERATIONFAILED);
+    const QueuedMessage next = application.messages.front();
+    application.messages.pop_front();
+    if (application.messages.empty()) application.event.Reset();
+    if (next.callOut) *next.callOut = next.call;
+    *message = next.message;
+    return 0;
+  });
 }
 
 LONG WINAPI lineOpenA(HLINEAPP application, DWORD device, HLINE* line, DWORD version, DWORD extension, DWORD_PTR,
