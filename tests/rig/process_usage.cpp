@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <tlhelp32.h>
+#include <winternl.h>
 
 #include <vector>
 
@@ -19,17 +20,44 @@ int CountThreads() {
   return count;
 }
 
+namespace {
+
 // Wine's GetProcessHandleCount always says 0. Handles are small multiples of four, and the lowest free one comes first.
-int CountHandles() {
+template <typename Visit>
+void ForEachHandle(Visit visit) {
   constexpr ULONG_PTR kLongestGap = 4 * 256;
-  int count = 0;
   for (ULONG_PTR handle = 4, last = 0; handle - last < kLongestGap; handle += 4) {
     if (DWORD flags = 0; GetHandleInformation(reinterpret_cast<HANDLE>(handle), &flags)) {
-      ++count;
+      visit(reinterpret_cast<HANDLE>(handle));
       last = handle;
     }
   }
+}
+
+std::string TypeOf(HANDLE handle) {
+  using Query = NTSTATUS(WINAPI*)(HANDLE, OBJECT_INFORMATION_CLASS, void*, ULONG, ULONG*);
+  static const auto query =
+      reinterpret_cast<Query>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll"), "NtQueryObject")));
+  alignas(PUBLIC_OBJECT_TYPE_INFORMATION) char buffer[512];
+  auto* type = reinterpret_cast<PUBLIC_OBJECT_TYPE_INFORMATION*>(buffer);
+  if (!query || query(handle, ObjectTypeInformation, buffer, sizeof buffer, nullptr) < 0) return "?";
+  std::string name;
+  for (USHORT i = 0; i < type->TypeName.Length / sizeof(WCHAR); ++i) name += static_cast<char>(type->TypeName.Buffer[i]);
+  return name;
+}
+
+}  // namespace
+
+int CountHandles() {
+  int count = 0;
+  ForEachHandle([&](HANDLE) { ++count; });
   return count;
+}
+
+std::map<std::string, int> CountHandlesByType() {
+  std::map<std::string, int> counts;
+  ForEachHandle([&](HANDLE handle) { ++counts[TypeOf(handle)]; });
+  return counts;
 }
 
 size_t HeapBytesInUse() {
