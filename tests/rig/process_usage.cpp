@@ -42,7 +42,8 @@ std::string TypeOf(HANDLE handle) {
   auto* type = reinterpret_cast<PUBLIC_OBJECT_TYPE_INFORMATION*>(buffer);
   if (!query || query(handle, ObjectTypeInformation, buffer, sizeof buffer, nullptr) < 0) return "?";
   std::string name;
-  for (USHORT i = 0; i < type->TypeName.Length / sizeof(WCHAR); ++i) name += static_cast<char>(type->TypeName.Buffer[i]);
+  for (USHORT i = 0; i < type->TypeName.Length / sizeof(WCHAR); ++i)
+    name += static_cast<char>(type->TypeName.Buffer[i]);
   return name;
 }
 
