@@ -113,11 +113,17 @@ TEST_F(Events, AHandlerMayCloseReopenAndDestroy) {
 }
 
 TEST_F(Events, ThePortClosesWhileTheMonitorWaitsForTheWindow) {
-  Open();
-  DispatchWaitingMessages();
-  cable.Send("x");
-  ASSERT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, kPatience, QS_SENDMESSAGE), WAIT_OBJECT_0);
-  Close();
+  const std::pair<const char*, std::function<void()>> ends[] = {{"close", [&] { Close(); }},
+                                                                {"destroy", [&] { DestroyCommObject(comm); }}};
+  for (const auto& [name, end] : ends) {
+    Open();
+    DispatchWaitingMessages();
+    cable.Send("x");
+    ASSERT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, kPatience, QS_SENDMESSAGE), WAIT_OBJECT_0) << name;
+    end();
+    DispatchWaitingMessages();
+  }
+  EXPECT_FALSE(IsWindow(comm));
 }
 
 TEST_F(Events, AHandlerThatDestroysTheObjectEndsTheErrorEvents) {
