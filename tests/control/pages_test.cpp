@@ -257,6 +257,22 @@ TEST_F(Pages, TerminalLoadsTheFirstControlAndAppliesToBoth) {
   });
 }
 
+TEST_F(Pages, AboutShowsVersionZeroForAFileWithoutOneAndAppliesNothing) {
+  // Named, not taken by address: the tests do not link the library that it comes from.
+  const auto unreadable =
+      HookImport("GetFileVersionInfoSizeA", decltype(&GetFileVersionInfoSizeA){}, [](LPCSTR, LPDWORD) { return 0UL; });
+  Set("CommPort", "COM7");
+  const auto othersPort = [&] { return AsAnsiText(CallMember(*other, "CommPort", DISPATCH_PROPERTYGET, {}).value); };
+  const auto othersBefore = othersPort();
+  InFrame(CLSID_PropAbout, [&](const DialogDriver& page, IPropertyPage& object) {
+    EXPECT_EQ(page.Text(IDC_ABOUT_VERSION), "Version 0.0 Build 0");
+    EXPECT_EQ(object.Apply(), S_OK);
+    EXPECT_EQ(object.IsPageDirty(), S_FALSE);
+  });
+  EXPECT_EQ(Text("CommPort"), "COM7");
+  EXPECT_EQ(othersPort(), othersBefore);
+}
+
 // What a form designer's frame does, and Wine's does not.
 class OwnFrame : public Pages {
  protected:

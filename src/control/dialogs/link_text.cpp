@@ -1,5 +1,6 @@
 #include "control/dialogs/link_text.h"
 
+#include <climits>
 #include <vector>
 
 #include "platform/format.h"
@@ -56,6 +57,15 @@ void DrawLinkText(HDC dc, HFONT plainFont, HFONT linkFont, std::string_view text
     SetTextColor(dc, hidden ? kLinkColour : kPlainColour);
     DrawTextSegment(dc, shown, place);
   }
+}
+
+int LinkTextWidth(HDC dc, HFONT plainFont, HFONT linkFont, std::string_view text) {
+  RECT rest{0, 0, INT_MAX / 2, INT_MAX / 2};
+  for (const auto& [shown, hidden] : SegmentsOf(text)) {
+    const ScopedSelection font(dc, hidden ? linkFont : plainFont);
+    TakeRoom(dc, shown, rest);
+  }
+  return rest.left;
 }
 
 std::optional<std::string> HitTestLink(HDC dc, HFONT plainFont, HFONT linkFont, std::string_view text, RECT place,

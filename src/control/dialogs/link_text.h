@@ -9,6 +9,8 @@
 #include <string_view>
 
 void DrawLinkText(HDC dc, HFONT plainFont, HFONT linkFont, std::string_view text, RECT place);
+// In pixels, as DrawLinkText draws it.
+int LinkTextWidth(HDC dc, HFONT plainFont, HFONT linkFont, std::string_view text);
 
 // The hidden text of the link whose label the point lies on.
 std::optional<std::string> HitTestLink(HDC dc, HFONT plainFont, HFONT linkFont, std::string_view text, RECT place,

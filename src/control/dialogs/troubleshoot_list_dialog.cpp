@@ -29,6 +29,24 @@ CTroubleShootListDialog::CTroubleShootListDialog()
 void CTroubleShootListDialog::AddLine(std::string_view text, bool isHeading) const {
   const std::string line = std::string(isHeading ? kHeadingMarkers : kPlainMarkers).append(text);
   SendItemMessage(IDC_REPORT_LINES, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+  WidenFor(text, isHeading);
+}
+
+// A long path or modem name can then be scrolled into view instead of being cut off at the page's edge.
+void CTroubleShootListDialog::WidenFor(std::string_view text, bool isHeading) const {
+  const ClientDC dc(GetItem(IDC_REPORT_LINES));
+  int width = 0;
+  if (isHeading) {
+    const ScopedSelection font(dc.Get(), m_hBoldFont.get());
+    RECT room{};
+    DrawTextA(dc.Get(), text.data(), static_cast<int>(text.size()), &room, DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+    width = room.right;
+  } else {
+    width = LinkTextWidth(dc.Get(), m_hPlainFont.get(), m_hLinkFont.get(), text);
+  }
+  if (width > SendItemMessage(IDC_REPORT_LINES, LB_GETHORIZONTALEXTENT)) {
+    SendItemMessage(IDC_REPORT_LINES, LB_SETHORIZONTALEXTENT, width);
+  }
 }
 
 Dialog::Handled CTroubleShootListDialog::ProcessWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -101,6 +119,8 @@ std::optional<std::string> CTroubleShootListDialog::LinkAt(POINT point) const {
   if (isOutside || line.size() <= kMarkerCount) return {};
   RECT place{};
   SendItemMessage(IDC_REPORT_LINES, LB_GETITEMRECT, LOWORD(nearest), reinterpret_cast<LPARAM>(&place));
+  // The list draws a line that it has scrolled sideways from left of its edge, but gives its place from the edge.
+  place.left -= GetScrollPos(GetItem(IDC_REPORT_LINES), SB_HORZ);
   const ClientDC dc(Window());
   return HitTestLink(dc.Get(), m_hPlainFont.get(), m_hLinkFont.get(), line.substr(kMarkerCount), place, point);
 }

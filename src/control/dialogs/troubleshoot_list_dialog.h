@@ -24,6 +24,7 @@ class CTroubleShootListDialog : public Dialog {
 
   // With its markers. Empty for an index that the list lacks.
   std::string StoredLine(int index) const;
+  void WidenFor(std::string_view text, bool isHeading) const;
   std::optional<std::string> LinkAt(POINT point) const;
 
   const int m_nTextHeight;

@@ -113,6 +113,23 @@ TEST(LinkText, OnlyTheLabelsOfCompleteLinksAreHit) {
   for (const char* text : {"", "plain", "a|b", "a|b|c", "|||"}) EXPECT_THAT(LinksAlong(text), ElementsAre("-")) << text;
 }
 
+// A little inside the right end of the link's label on the line, as it shows.
+std::optional<POINT> LinkLabelOn(HWND list, int index) {
+  UpdateWindow(list);
+  RECT line;
+  ListBox_GetItemRect(list, index, &line);
+  RECT client;
+  GetClientRect(list, &client);
+  std::optional<POINT> label;
+  const ClientDC dc(list);
+  for (int y = line.top; y < line.bottom; ++y) {
+    for (int x = 0; x < client.right; ++x) {
+      if (GetPixel(dc.Get(), x, y) == RGB(0, 0, 192)) label = {x - 2, line.top + 5};
+    }
+  }
+  return label;
+}
+
 TEST(ReportPage, ALinkIsDrawnInBlueAndAnswersThePointer) {
   const HostWindow host(300, 120);
   ShowWindow(host.Get(), SW_SHOW);
@@ -126,13 +143,7 @@ TEST(ReportPage, ALinkIsDrawnInBlueAndAnswersThePointer) {
   RECT line;
   ListBox_GetItemRect(list, 1, &line);
   EXPECT_EQ(line.bottom - line.top, PixelsOfPoints(8) + 4);
-  std::optional<POINT> label;
-  const ClientDC dc(list);
-  for (int y = line.top; y < line.bottom; ++y) {
-    for (int x = 0; x < 100; ++x) {
-      if (GetPixel(dc.Get(), x, y) == RGB(0, 0, 192)) label = {x - 2, line.top + 5};
-    }
-  }
+  const std::optional<POINT> label = LinkLabelOn(list, 1);
   ASSERT_TRUE(label);
 
   const auto showsHandAt = [&](POINT point) {
@@ -148,6 +159,32 @@ TEST(ReportPage, ALinkIsDrawnInBlueAndAnswersThePointer) {
   EXPECT_EQ(ListBox_GetCurSel(list), LB_ERR);
   const WhenDialogOpens user("", [](const DialogDriver& box) {
     EXPECT_EQ(box.MessageText(), "hidden");
+    box.Press(VK_RETURN);
+  });
+  SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(label->x, label->y));
+}
+
+TEST(ReportPage, ALineWiderThanThePageCanBeScrolledIntoView) {
+  const HostWindow host(300, 120);
+  ShowWindow(host.Get(), SW_SHOW);
+  CTroubleShootListDialog page;
+  SetWindowPos(page.Create(host.Get()), nullptr, 0, 0, 280, 80, SWP_NOZORDER | SWP_SHOWWINDOW);
+  page.AddLine("short");
+  const HWND list = page.GetItem(IDC_REPORT_LINES);
+  EXPECT_FALSE(GetWindowLongA(list, GWL_STYLE) & WS_HSCROLL);
+
+  page.AddLine("    Location: C:\\" + std::string(60, 'w') + "|far|end|");
+  page.AddLine(std::string(40, 'W'), true);
+  DialogDriver(page.Window()).Inspect("report_scrolled");
+  EXPECT_TRUE(GetWindowLongA(list, GWL_STYLE) & WS_HSCROLL);
+  EXPECT_FALSE(LinkLabelOn(list, 1));
+
+  SendMessageA(list, WM_HSCROLL, SB_RIGHT, 0);
+  const std::optional<POINT> label = LinkLabelOn(list, 1);
+  ASSERT_TRUE(label);
+  DialogDriver(page.Window()).Inspect("report_scrolled_right");
+  const WhenDialogOpens user("", [](const DialogDriver& box) {
+    EXPECT_EQ(box.MessageText(), "far");
     box.Press(VK_RETURN);
   });
   SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(label->x, label->y));
