@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "transfer/file_names.h"
 #include "transfer/memory_transfer.h"
 #include "transfer/xyzmodem/zmodem.h"
 #include "transfer/xyzmodem_wire.h"
@@ -123,8 +124,7 @@ void RequireSoundEnd(const MemoryTransfer& transfer, bool succeeded) {
   Require(transfer.files.openFiles == 0);
   if (transfer.record.direction == kDownload) {
     for (const auto& [path, contents] : transfer.files.contents) {
-      Require(path.starts_with("in\\") && path.find_first_of("\\:", 3) == std::string::npos);
-      Require(path.find("..") == std::string::npos);
+      Require(path.starts_with("in\\") && IsSafeSenderName(path.substr(3)));
     }
     return;
   }

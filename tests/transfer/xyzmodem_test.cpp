@@ -45,6 +45,9 @@ std::vector<Direction> BothWays(std::initializer_list<Peer> peers) {
   return directions;
 }
 
+const std::initializer_list<Peer> kEveryProtocol = {kXModemPeer, kXModemCrcPeer, kXModem1KPeer,
+                                                    kYModemPeer, kYModemGPeer,   kZModemPeer};
+
 class Lrzsz : public TransferTest, public testing::WithParamInterface<Direction> {
  protected:
   void Start(const std::vector<NamedFile>& files) {
@@ -88,14 +91,12 @@ TEST_P(Lrzsz, FilesOfEverySizeArriveIntact) {
   EXPECT_EQ(std::ranges::count(statuses, PW_TRANSFER_FILE_DONE), std::ssize(files));
 }
 
-INSTANTIATE_TEST_SUITE_P(, Lrzsz,
-                         testing::ValuesIn(BothWays({kXModemPeer, kXModemCrcPeer, kXModem1KPeer, kYModemPeer,
-                                                     kYModemGPeer, kZModemPeer})),
-                         testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(, Lrzsz, testing::ValuesIn(BothWays(kEveryProtocol)), testing::PrintToStringParamName());
 
-class LrzszTrouble : public Lrzsz {};
+// Every protocol with a CRC. A streamed one cannot repeat a block.
+class LrzszNoise : public Lrzsz {};
 
-TEST_P(LrzszTrouble, NoiseIsOvercome) {
+TEST_P(LrzszNoise, IsOvercome) {
   DeleteLog();
   SetTracelyTransfer(comm, 1);
   cable.SetNoise(10'000, 2);
@@ -103,6 +104,12 @@ TEST_P(LrzszTrouble, NoiseIsOvercome) {
   EXPECT_THAT(ReadLog(), testing::AnyOf(HasSubstr("Line noise detected"), HasSubstr("did not receive sector"),
                                         HasSubstr("getinsync: Rxpos")));
 }
+
+INSTANTIATE_TEST_SUITE_P(, LrzszNoise,
+                         testing::ValuesIn(BothWays({kXModemCrcPeer, kXModem1KPeer, kYModemPeer, kZModemPeer})),
+                         testing::PrintToStringParamName());
+
+class LrzszTrouble : public Lrzsz {};
 
 TEST_P(LrzszTrouble, ThePeerCancels) {
   ExpectFailureAfter([this] {
@@ -124,7 +131,7 @@ TEST_P(LrzszTrouble, TheLineDies) {
   ExpectUsablePort();
 }
 
-INSTANTIATE_TEST_SUITE_P(, LrzszTrouble, testing::ValuesIn(BothWays({kXModemCrcPeer, kYModemPeer, kZModemPeer})),
+INSTANTIATE_TEST_SUITE_P(, LrzszTrouble, testing::ValuesIn(BothWays(kEveryProtocol)),
                          testing::PrintToStringParamName());
 
 class LrzszBatch : public TransferTest {};
