@@ -205,10 +205,11 @@ class OleControl : public IOleObject,
   HRESULT ShowPropertyPages(HWND parent);
 
  private:
-  // For what a control need not offer.
+  // For what a control need not offer. A caller that gave nowhere to put the answer still hears of that first.
   template <class Value>
   static HRESULT Refuse(Value* result, HRESULT status = E_NOTIMPL) {
-    if (result) *result = Value();
+    if (!result) return E_POINTER;
+    *result = Value();
     return status;
   }
 

@@ -53,6 +53,20 @@ TEST_F(Input, WaitEndsWithTheDataAShutDownOrTheCommObject) {
   }
 }
 
+TEST_F(Input, WaitLeavesAQuitMessageToTheHost) {
+  Set("InputLen", 3);
+  Set("InTimeOut", INT_MAX);
+  const WhenReady quit = DuringWait([&] {
+    PostQuitMessage(42);
+    cable.Send("abc");
+  });
+  EXPECT_EQ(Text("Input"), "abc");
+  MSG message{};
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE) && message.message != WM_QUIT) DispatchMessageA(&message);
+  EXPECT_EQ(message.message, UINT{WM_QUIT});
+  EXPECT_EQ(message.wParam, 42U);
+}
+
 TEST_F(Input, IsRefusedWhileReceivingIsAutomatic) {
   Set("AutoReceive", true);
   for (const char* member : {"Input", "LineInput", "InitModem", "InitModemForAnswer"}) {

@@ -69,6 +69,9 @@ TEST_F(Properties, NullResultPointerIsRefusedBeforeAnythingHappens) {
   EXPECT_EQ(control->get_CommandState(CommCommand_Copy, nullptr), E_POINTER);
   EXPECT_EQ(control->ContentsAt(0, 0, 1, nullptr), E_POINTER);
   EXPECT_EQ(control->HostInput(1, nullptr), E_POINTER);
+  EXPECT_EQ(control->HostInputPassword(1, nullptr), E_POINTER);
+  EXPECT_EQ(control->GetPortType(Bstr("COM1").Get(), nullptr), E_POINTER);
+  EXPECT_EQ(control->TranslatePhoneNumber(Bstr("555").Get(), nullptr), E_POINTER);
   EXPECT_TRUE(Flag("PortOpen"));
 }
 

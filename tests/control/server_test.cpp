@@ -178,6 +178,79 @@ TEST_F(Server, EveryInterfaceOfTheControlLeadsToOneIdentity) {
   EXPECT_EQ(control->QueryInterface(IID_IDispatch, nullptr), E_POINTER);
 }
 
+// IKelComm's own members have a test of their own.
+TEST_F(Server, EveryOtherInterfaceRefusesANullOutPointer) {
+  const auto object = As<IOleObject>();
+  const auto view = As<IViewObjectEx>();
+  const auto data = As<IDataObject>();
+  const auto points = As<IConnectionPointContainer>();
+  ComPtr<IConnectionPoint> events;
+  ASSERT_EQ(points->FindConnectionPoint(DIID__IKelCommEvents, events.Put()), S_OK);
+  ComPtr<IEnumConnectionPoints> everyPoint;
+  ASSERT_EQ(points->EnumConnectionPoints(everyPoint.Put()), S_OK);
+  ComPtr<IClassFactory> factory;
+  ASSERT_EQ(GetFactory(CLSID_KelComm, factory), S_OK);
+  FORMATETC picture{CF_METAFILEPICT, nullptr, DVASPECT_CONTENT, -1, TYMED_MFPICT};
+  DVEXTENTINFO sizing{sizeof sizing, DVEXTENT_CONTENT, {}};
+  const RECT bounds{0, 0, 10, 10};
+  const POINT inside{1, 1};
+  LPOLESTR name = const_cast<LPOLESTR>(L"Rows");
+
+  const std::pair<const char*, std::function<HRESULT()>> calls[] = {
+      {"GetClientSite", [&] { return object->GetClientSite(nullptr); }},
+      {"GetMoniker", [&] { return object->GetMoniker(OLEGETMONIKER_ONLYIFTHERE, OLEWHICHMK_OBJFULL, nullptr); }},
+      {"GetClipboardData", [&] { return object->GetClipboardData(0, nullptr); }},
+      {"EnumVerbs", [&] { return object->EnumVerbs(nullptr); }},
+      {"GetUserClassID", [&] { return object->GetUserClassID(nullptr); }},
+      {"GetUserType", [&] { return object->GetUserType(USERCLASSTYPE_FULL, nullptr); }},
+      {"GetExtent", [&] { return object->GetExtent(DVASPECT_CONTENT, nullptr); }},
+      {"GetExtent of an icon", [&] { return object->GetExtent(DVASPECT_ICON, nullptr); }},
+      {"Advise", [&] { return object->Advise(nullptr, nullptr); }},
+      {"EnumAdvise", [&] { return object->EnumAdvise(nullptr); }},
+      {"GetMiscStatus", [&] { return object->GetMiscStatus(DVASPECT_CONTENT, nullptr); }},
+      {"GetControlInfo", [&] { return As<IOleControl>()->GetControlInfo(nullptr); }},
+      {"QuickActivate", [&] { return As<IQuickActivate>()->QuickActivate(nullptr, nullptr); }},
+      {"GetContentExtent", [&] { return As<IQuickActivate>()->GetContentExtent(nullptr); }},
+      {"GetClassInfo", [&] { return As<IProvideClassInfo2>()->GetClassInfo(nullptr); }},
+      {"GetGUID", [&] { return As<IProvideClassInfo2>()->GetGUID(GUIDKIND_DEFAULT_SOURCE_DISP_IID, nullptr); }},
+      {"GetGUID of another kind", [&] { return As<IProvideClassInfo2>()->GetGUID(99, nullptr); }},
+      {"GetWindow", [&] { return As<IOleInPlaceObjectWindowless>()->GetWindow(nullptr); }},
+      {"GetDropTarget", [&] { return As<IOleInPlaceObjectWindowless>()->GetDropTarget(nullptr); }},
+      {"GetColorSet", [&] { return view->GetColorSet(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, nullptr); }},
+      {"GetExtent of the view", [&] { return view->GetExtent(DVASPECT_CONTENT, -1, nullptr, nullptr); }},
+      {"GetRect", [&] { return view->GetRect(DVASPECT_CONTENT, nullptr); }},
+      {"GetRect of an icon", [&] { return view->GetRect(DVASPECT_ICON, nullptr); }},
+      {"GetViewStatus", [&] { return view->GetViewStatus(nullptr); }},
+      {"QueryHitPoint", [&] { return view->QueryHitPoint(DVASPECT_CONTENT, &bounds, inside, 0, nullptr); }},
+      {"QueryHitRect", [&] { return view->QueryHitRect(DVASPECT_CONTENT, &bounds, &bounds, 0, nullptr); }},
+      {"GetNaturalExtent",
+       [&] { return view->GetNaturalExtent(DVASPECT_CONTENT, -1, nullptr, nullptr, &sizing, nullptr); }},
+      {"GetData", [&] { return data->GetData(&picture, nullptr); }},
+      {"QueryGetData", [&] { return data->QueryGetData(nullptr); }},
+      {"EnumFormatEtc", [&] { return data->EnumFormatEtc(DATADIR_GET, nullptr); }},
+      {"EnumFormatEtc to set", [&] { return data->EnumFormatEtc(DATADIR_SET, nullptr); }},
+      {"GetCanonicalFormatEtc", [&] { return data->GetCanonicalFormatEtc(&picture, nullptr); }},
+      {"DAdvise", [&] { return data->DAdvise(&picture, 0, nullptr, nullptr); }},
+      {"EnumDAdvise", [&] { return data->EnumDAdvise(nullptr); }},
+      {"GetClassID", [&] { return As<IPersistStreamInit>()->GetClassID(nullptr); }},
+      {"GetSizeMax", [&] { return As<IPersistStreamInit>()->GetSizeMax(nullptr); }},
+      {"GetPages", [&] { return As<ISpecifyPropertyPages>()->GetPages(nullptr); }},
+      {"EnumConnectionPoints", [&] { return points->EnumConnectionPoints(nullptr); }},
+      {"FindConnectionPoint", [&] { return points->FindConnectionPoint(DIID__IKelCommEvents, nullptr); }},
+      {"GetConnectionInterface", [&] { return events->GetConnectionInterface(nullptr); }},
+      {"GetConnectionPointContainer", [&] { return events->GetConnectionPointContainer(nullptr); }},
+      {"Advise a sink", [&] { return events->Advise(&sink, nullptr); }},
+      {"EnumConnections", [&] { return events->EnumConnections(nullptr); }},
+      {"Next", [&] { return everyPoint->Next(1, nullptr, nullptr); }},
+      {"Clone", [&] { return everyPoint->Clone(nullptr); }},
+      {"GetTypeInfoCount", [&] { return control->GetTypeInfoCount(nullptr); }},
+      {"GetTypeInfo", [&] { return control->GetTypeInfo(0, 0, nullptr); }},
+      {"GetIDsOfNames", [&] { return control->GetIDsOfNames(IID_NULL, &name, 1, 0, nullptr); }},
+      {"CreateInstance", [&] { return factory->CreateInstance(nullptr, IID_IUnknown, nullptr); }},
+  };
+  for (const auto& [call, run] : calls) EXPECT_EQ(run(), E_POINTER) << call;
+}
+
 // As a form designer's extender: it answers for IDispatch itself.
 class Outer final : public TestDispatch {
  public:
