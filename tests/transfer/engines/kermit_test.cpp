@@ -158,6 +158,14 @@ TEST(KermitReceive, NameThatLeavesTheFolderIsRefused) {
   }
 }
 
+TEST(KermitReceive, NameMayNameASubFolder) {
+  Kermit line;
+  line.files.folders.insert("in\\sub");
+  EXPECT_TRUE(line.Receive({kInit, Packet('F', 1, "sub/a"), Packet('D', 2, "x"), Packet('Z', 3), Packet('B', 4)}));
+  EXPECT_EQ(line.files.contents["in\\sub/a"], "x");
+  EXPECT_FALSE(line.record.hasError);
+}
+
 TEST(KermitReceive, FileThatIsNotWholeIsNotDone) {
   const std::function<void(Kermit&)> faults[] = {[](Kermit& line) { line.files.refusesToCreate = true; },
                                                  [](Kermit& line) { line.files.roomPerFile = 2; },
