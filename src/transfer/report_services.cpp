@@ -97,7 +97,8 @@ std::string xfUniqueFilename(_TRANSFER& transfer) {
     }
   }
   xfLog(transfer, Format("Unique filename:%s after %d", path.c_str(), kMadeUpNames));
-  return path;
+  // The last name would empty a file that is already there: no file can be made under that.
+  return {};
 }
 
 int xfFilesLeft(_TRANSFER& transfer) { return static_cast<int>(Ask(transfer, kXferQueuedNames)); }

@@ -66,7 +66,7 @@ void xfBeginSendFile(_TRANSFER& transfer, std::string& source, std::string& dest
 // `name` is the sender's, which has to have passed IsSafeSenderName, or empty. `destination` becomes the path to
 // create. The two may be the same string.
 void xfBeginReceiveFile(_TRANSFER& transfer, std::string& name, std::string& destination);
-// The path of the first of UNTITLED.000 to UNTITLED.999 that does not exist.
+// The path of the first of UNTITLED.000 to UNTITLED.999 that does not exist; empty when all do.
 std::string xfUniqueFilename(_TRANSFER& transfer);
 int xfFilesLeft(_TRANSFER& transfer);
 

@@ -1,7 +1,11 @@
 #include <algorithm>
+#include <array>
 #include <numeric>
+#include <tuple>
+#include <utility>
 
 #include "rig/fake_device.h"
+#include "transfer/kermit_wire.h"
 #include "transfer/transfer_rig.h"
 
 namespace {
@@ -49,16 +53,44 @@ TEST_F(Kermit, PeerThatCannotStoreTheFileFailsTheUpload) {
   ExpectUsablePort();
 }
 
-TEST_F(Kermit, DeadLineFailsTheDownload) {
+enum Trouble { kLineDies, kPeerCancels, kHostCancels };
+
+class KermitTrouble : public TransferTest, public testing::WithParamInterface<std::tuple<bool, Trouble>> {};
+
+// The trouble comes once some data has crossed. From then on the clock races, so that a dead line costs no time.
+TEST_P(KermitTrouble, FailsTheTransferAndLeavesThePortUsable) {
+  const auto [isUpload, trouble] = GetParam();
   FakeClock clock;
-  StartDownload(kGKermitPeer, {{"cut.bin", RandomBytes(100'000)}});
-  ASSERT_TRUE(WaitUntil([&] { return GetTransferBytesTransferred(comm) > 0; }));
-  cable.SetDead(true);
+  bool hasActed = false;
+  onStatus = [&](int status) {
+    if (status != PW_TRANSFER_TRANSFERRING || GetTransferBytesTransferred(comm) < 2048) return;
+    if (std::exchange(hasActed, true)) return;
+    if (trouble == kLineDies) cable.SetDead(true);
+    if (trouble == kHostCancels) AbortTransfer(comm);
+    if (trouble != kPeerCancels) return;
+    cable.KillPeer();
+    cable.Send(Packet('E', 0, "Interrupted"));
+  };
+  const std::vector<NamedFile> files{{"cut.bin", RandomBytes(100'000)}};
+  isUpload ? StartUpload(kGKermitPeer, files) : StartDownload(kGKermitPeer, files);
   EXPECT_TRUE(WaitUntil([&] {
-    clock.Advance(1000);
-    return GetTransferStatus(comm) == PW_TRANSFER_FAILED;
+    if (hasActed && trouble == kLineDies) clock.Advance(1000);
+    return GetTransferStatus(comm) <= PW_TRANSFER_SUCCESS;
   }));
+  EXPECT_TRUE(hasActed);
+  EXPECT_EQ(GetTransferStatus(comm), PW_TRANSFER_FAILED);
+  EXPECT_EQ(std::ranges::count(statuses, PW_TRANSFER_FILE_DONE), 0);
+  onStatus = nullptr;
   ExpectUsablePort();
 }
+
+std::string NameOf(const testing::TestParamInfo<std::tuple<bool, Trouble>>& info) {
+  constexpr std::array<const char*, 3> kTroubles = {"LineDies", "PeerCancels", "HostCancels"};
+  return std::string(std::get<0>(info.param) ? "Upload" : "Download") + kTroubles[std::get<1>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(, KermitTrouble,
+                         testing::Combine(testing::Bool(), testing::Values(kLineDies, kPeerCancels, kHostCancels)),
+                         NameOf);
 
 }  // namespace

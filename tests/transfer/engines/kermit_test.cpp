@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/format.h"
 #include "transfer/kermit_wire.h"
 #include "transfer/memory_transfer.h"
 
@@ -156,6 +157,23 @@ TEST(KermitReceive, NameThatLeavesTheFolderIsRefused) {
     EXPECT_TRUE(line.record.hasError);
     EXPECT_THAT(line.messages, Contains("Security Violation"));
   }
+}
+
+TEST(KermitReceive, NameMayNameASubFolder) {
+  Kermit line;
+  line.files.folders.insert("in\\sub");
+  EXPECT_TRUE(line.Receive({kInit, Packet('F', 1, "sub/a"), Packet('D', 2, "x"), Packet('Z', 3), Packet('B', 4)}));
+  EXPECT_EQ(line.files.contents["in\\sub/a"], "x");
+  EXPECT_FALSE(line.record.hasError);
+}
+
+TEST(KermitReceive, NamelessFileWhenEveryMadeUpNameIsTakenEmptiesNone) {
+  Kermit line;
+  for (int number = 0; number < 1000; ++number) line.files.contents[Format("in\\UNTITLED.%03d", number)] = "kept";
+  const auto before = line.files.contents;
+  EXPECT_FALSE(line.Receive({kInit, Packet('F', 1), Packet('D', 2, "new"), Packet('Z', 3), Packet('B', 4)}));
+  EXPECT_EQ(line.files.contents, before);
+  EXPECT_EQ(line.filesDone, 0);
 }
 
 TEST(KermitReceive, FileThatIsNotWholeIsNotDone) {

@@ -107,8 +107,10 @@ TEST_F(Services, FileWithoutANameGetsTheFirstFreeOne) {
   EXPECT_EQ(name, "in\\UNTITLED.001");
   EXPECT_EQ(line.caption, "Receiving in\\UNTITLED.001 (XModem CRC)");
 
-  for (int number = 1; number < 1000; ++number) line.files.contents[Format("in\\UNTITLED.%03d", number)];
+  for (int number = 1; number < 999; ++number) line.files.contents[Format("in\\UNTITLED.%03d", number)];
   EXPECT_EQ(xfUniqueFilename(transfer), "in\\UNTITLED.999");
+  line.files.contents["in\\UNTITLED.999"];
+  EXPECT_EQ(xfUniqueFilename(transfer), "");
   EXPECT_THAT(line.log, Contains("Unique filename:in\\UNTITLED.999 after 1000"));
 }
 
