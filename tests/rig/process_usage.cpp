@@ -34,17 +34,45 @@ void ForEachHandle(Visit visit) {
   }
 }
 
+using QueryObject = NTSTATUS(WINAPI*)(HANDLE, OBJECT_INFORMATION_CLASS, void*, ULONG, ULONG*);
+using QueryKey = NTSTATUS(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
+
+template <typename Function>
+Function FromNtdll(const char* name) {
+  return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll"), name)));
+}
+
+std::string Narrow(const WCHAR* text, size_t length) {
+  std::string narrow;
+  for (size_t i = 0; i < length; ++i) narrow += static_cast<char>(text[i]);
+  return narrow;
+}
+
 std::string TypeOf(HANDLE handle) {
-  using Query = NTSTATUS(WINAPI*)(HANDLE, OBJECT_INFORMATION_CLASS, void*, ULONG, ULONG*);
-  static const auto query =
-      reinterpret_cast<Query>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll"), "NtQueryObject")));
+  static const auto query = FromNtdll<QueryObject>("NtQueryObject");
   alignas(PUBLIC_OBJECT_TYPE_INFORMATION) char buffer[512];
-  auto* type = reinterpret_cast<PUBLIC_OBJECT_TYPE_INFORMATION*>(buffer);
+  const auto* type = reinterpret_cast<const PUBLIC_OBJECT_TYPE_INFORMATION*>(buffer);
   if (!query || query(handle, ObjectTypeInformation, buffer, sizeof buffer, nullptr) < 0) return "?";
-  std::string name;
-  for (USHORT i = 0; i < type->TypeName.Length / sizeof(WCHAR); ++i)
-    name += static_cast<char>(type->TypeName.Buffer[i]);
-  return name;
+  return Narrow(type->TypeName.Buffer, type->TypeName.Length / sizeof(WCHAR));
+}
+
+// The registry path of a key, or a file's path; nothing for other kinds.
+std::string NameOf(HANDLE handle, const std::string& type) {
+  if (type == "Key") {
+    static const auto query = FromNtdll<QueryKey>("NtQueryKey");
+    constexpr int kKeyNameInformation = 3;
+    alignas(ULONG) char buffer[2048];
+    ULONG length = 0;
+    if (!query || query(handle, kKeyNameInformation, buffer, sizeof buffer - sizeof(WCHAR), &length) < 0) return "";
+    const ULONG bytes = *reinterpret_cast<const ULONG*>(buffer);
+    return Narrow(reinterpret_cast<const WCHAR*>(buffer + sizeof(ULONG)), bytes / sizeof(WCHAR));
+  }
+  if (type == "File") {
+    char path[MAX_PATH];
+    const DWORD length = GetFinalPathNameByHandleA(handle, path, sizeof path, 0);
+    return length && length < sizeof path ? path : "";
+  }
+  return "";
 }
 
 }  // namespace
@@ -55,10 +83,24 @@ int CountHandles() {
   return count;
 }
 
-std::map<std::string, int> CountHandlesByType() {
-  std::map<std::string, int> counts;
-  ForEachHandle([&](HANDLE handle) { ++counts[TypeOf(handle)]; });
-  return counts;
+std::map<HANDLE, std::string> DescribeHandles() {
+  std::map<HANDLE, std::string> handles;
+  ForEachHandle([&](HANDLE handle) {
+    const std::string type = TypeOf(handle);
+    const std::string name = NameOf(handle, type);
+    handles[handle] = name.empty() ? type : type + " " + name;
+  });
+  return handles;
+}
+
+std::string HandlesSince(const std::map<HANDLE, std::string>& before) {
+  std::string added;
+  for (const auto& [handle, description] : DescribeHandles()) {
+    if (const auto was = before.find(handle); was == before.end() || was->second != description) {
+      added += "\n  " + description;
+    }
+  }
+  return added;
 }
 
 size_t HeapBytesInUse() {

@@ -213,7 +213,7 @@ TEST(Soak, NothingBreaksAndNothingGrows) {
   }
   ASSERT_TRUE(world.tally["uploads checked"] && world.tally["downloads checked"]);
   const int handles = CountHandles();
-  const std::map<std::string, int> handleTypes = CountHandlesByType();
+  const std::map<HANDLE, std::string> handlesBefore = DescribeHandles();
   const auto ownBytes = [&] {
     return static_cast<int>(HeapBytesInUse()) - kWineLeakPerWait * world.device.pendingWaits;
   };
@@ -224,15 +224,7 @@ TEST(Soak, NothingBreaksAndNothingGrows) {
 
   for (const auto& [what, count] : world.tally) std::printf("%6d %s\n", count, what.c_str());
   std::printf("handles %d -> %d, heap bytes %d -> %d\n", handles, CountHandles(), bytes, ownBytes());
-  EXPECT_LE(CountHandles(), handles) << [&] {
-    std::string grown;
-    for (const auto& [type, count] : CountHandlesByType()) {
-      const auto before = handleTypes.find(type);
-      const int was = before == handleTypes.end() ? 0 : before->second;
-      if (count > was) grown += " " + type + " " + std::to_string(was) + " -> " + std::to_string(count);
-    }
-    return "grown:" + grown;
-  }();
+  EXPECT_LE(CountHandles(), handles) << "new:" << HandlesSince(handlesBefore);
   EXPECT_LT(ownBytes(), bytes + 64 * 1024);
 }
 
