@@ -388,6 +388,24 @@ TEST_F(Project, AsksForANameWhenItNeedsOne) {
   EXPECT_EQ(Text("PhoneNumber"), "555");
 }
 
+TEST_F(Project, SaveKeepsThePortInUseAndSaveAsTheOneLastNamed) {
+  const std::string path = folder.Path("a.pwp");
+  Set("ProjectFilename", path);
+  Set("Settings", "2400,e,7,1");
+  Open();
+  Set("CommPort", 9);
+  // Without a phone number there is no key to remove, which is no failure.
+  Do(CommCommand_Save);
+  EXPECT_EQ(ReadWholeFile(path),
+            Format("[Comm]\r\nSettings=2400,e,7,1\r\nPort=COM%d\r\nProtocol=5\r\n", cable.PortNumber()));
+  const WhenDialogOpens chooser("Save Project", [&](const DialogDriver& dialog) {
+    SetDlgItemTextA(dialog.Window(), GetDlgItem(dialog.Window(), edt1) ? edt1 : cmb13, path.c_str());
+    dialog.Click(IDOK);
+  });
+  Do(CommCommand_SaveAs);
+  EXPECT_EQ(ReadWholeFile(path), "[Comm]\r\nSettings=2400,e,7,1\r\nPort=COM9\r\nProtocol=5\r\n");
+}
+
 TEST_F(Project, SaveThatFailsSaysWhy) {
   Set("ProjectFilename", folder.Path("missing\\a.pwp"));
   const std::string reason = SystemMessage(ERROR_PATH_NOT_FOUND);
