@@ -181,7 +181,9 @@ TEST_F(HostInput, PasswordLeavesNoTrace) {
   const std::string capture = TempFolder().Path("capture");
   Set("CaptureFilename", capture);
   Set("CaptureMode", Capture_Binary);
-  for (const char* name : {"CommEcho", "Echo", "TracelyInput", "TracelyOutput", "TracelyProperties"}) Set(name, true);
+  for (const char* name : {"CommEcho", "Echo", "InputEcho", "TracelyInput", "TracelyOutput", "TracelyProperties"}) {
+    Set(name, true);
+  }
   StartLog();
   for (const bool isAutomatic : {false, true}) {
     Set("AutoReceive", isAutomatic);
