@@ -294,6 +294,24 @@ TEST_F(Scripting, ConnectsSendsAndHangsUp) {
   EXPECT_EQ(Call("Dial", {"555"}), "0");
 }
 
+TEST_F(Scripting, NullResultPointerIsRefusedBeforeAnythingHappens) {
+  Deliver("OK");
+  VARIANT omitted{};
+  omitted.vt = VT_ERROR;
+  omitted.scode = DISP_E_PARAMNOTFOUND;
+  const Variant text(Bstr("OK"));
+  EXPECT_EQ(script->Dial(Bstr("555").Get(), nullptr), E_POINTER);
+  EXPECT_EQ(script->HangUp(nullptr), E_POINTER);
+  EXPECT_EQ(
+      script->WaitFor(text, omitted, omitted, omitted, omitted, omitted, omitted, omitted, omitted, omitted, nullptr),
+      E_POINTER);
+  EXPECT_EQ(script->Receive(omitted, nullptr), E_POINTER);
+  EXPECT_EQ(script->get_WaitForTimeOut(nullptr), E_POINTER);
+  EXPECT_TRUE(Flag("PortOpen"));
+  EXPECT_EQ(Text("PhoneNumber"), "");
+  EXPECT_EQ(Call("Receive"), "OK");
+}
+
 TEST_F(Scripting, WithoutAControlTheResultsAreEmpty) {
   const WhenReady release = DuringWait([&] {
     control.Reset();
