@@ -341,6 +341,11 @@ TEST_F(Project, IsSavedInPlace) {
   Set("Settings", "2400,e,7,1");
   Set("CommPort", 9);
   Set("XferProtocol", Protocol_Kermit);
+  Set("PhoneNumber", "555");
+  Set("PhoneNumber", "");
+  Bstr number;
+  EXPECT_EQ(control->get_PhoneNumber(number.Put()), S_OK);
+  EXPECT_EQ(number.Get(), nullptr);
   host->ClickButton(kSave);
   EXPECT_THAT(sink.Take(), ElementsAre("Command(3, 0)"));
   EXPECT_EQ(ReadWholeFile(path), "[Comm]\r\nPort=COM9\r\nOther=kept\r\nSettings=2400,e,7,1\r\nProtocol=6\r\n");
