@@ -168,6 +168,21 @@ TEST_F(HostInput, EditsAndEchoesALine) {
   EXPECT_EQ(cable.ReceiveThrough("x"), "\aabc\b \bx");
 }
 
+TEST_F(HostInput, TakesWhatIsTypedFromATerminalThatReceivesByItself) {
+  Set("AutoReceive", true);
+  {
+    const WhenReady typing = DuringWait([&] { cable.Send("\xE9"); });
+    EXPECT_EQ(Number("HostInputKey"), 0xE9);
+  }
+  {
+    const WhenReady typing = DuringWait([&] { cable.Send("abc\r"); });
+    EXPECT_EQ(Text("HostInput", {9}), "abc");
+  }
+  EXPECT_EQ(cable.Receive(3), "abc");
+  cable.Send("after");
+  EXPECT_TRUE(WaitUntil([&] { return Text("Contents").find("after") != std::string::npos; }));
+}
+
 TEST_F(HostInput, EndsAfterThirtySilentSecondsOrWithThePort) {
   FakeClock clock;
   Deliver("ab");
