@@ -41,7 +41,8 @@ STDMETHODIMP CKelCommCtl::get_PhoneNumber(BSTR* value) {
   return Get("ProjectPhoneNumber", value, m_properties.PhoneNumber);
 }
 STDMETHODIMP CKelCommCtl::put_PhoneNumber(BSTR value) {
-  return PutStored("ProjectPhoneNumber", m_properties.PhoneNumber, value, kStoredOnly);
+  // An empty number is no number: it reads back as null, and Save takes it out of a project file.
+  return PutStored("ProjectPhoneNumber", m_properties.PhoneNumber, SysStringLen(value) ? value : nullptr, kStoredOnly);
 }
 
 STDMETHODIMP CKelCommCtl::get_DialStatusDialog(StatusDialog* value) {

@@ -49,12 +49,16 @@ std::string ColorSequence(int foreground, int background) {
 STDMETHODIMP CKelCommCtl::HostInputKey(short* key) {
   return Return(key, [&] {
     const HWND window = GetCommWindow();
+    const HeldInput held(window);
     return static_cast<unsigned char>(WaitForInput(window, kKeyTimeOut) ? ReadKey(window).value_or(0) : 0);
   });
 }
 
 STDMETHODIMP CKelCommCtl::HostInput(short longest, BSTR* line) {
-  return Get(kUnlogged, line, [&](HWND window) { return ReadTypedLine(window, longest, Masking::kNone); });
+  return Get(kUnlogged, line, [&](HWND window) {
+    const HeldInput held(window);
+    return ReadTypedLine(window, longest, Masking::kNone);
+  });
 }
 
 STDMETHODIMP CKelCommCtl::HostInputPassword(short longest, BSTR* line) {

@@ -79,6 +79,7 @@ struct CommIoOptions {
   bool sevenBit = false;
   GivenBackInput givenBack;
   std::atomic<int> secretReaders = 0;  // see SecretInput
+  std::atomic<int> heldReaders = 0;    // see HeldInput
   COutputQueue outputQueue{16384};
   std::shared_ptr<OverlappedIo> directWrite;  // shared with a ComOutput that waits for it
 };

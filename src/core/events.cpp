@@ -96,7 +96,7 @@ void OnCommTimer(tagCOMCTL& comm) {
 
   const bool isInputOpen = comm.io.secretReaders == 0;
   if (ReceivesAutomatically(events.AutoProcess)) {
-    if (isInputOpen) ReceivePump(comm);
+    if (isInputOpen && comm.io.heldReaders == 0) ReceivePump(comm);
   } else {
     if (isInputOpen && events.RThreshold != 0 && counts.in >= events.RThreshold) {
       RaiseThresholdEvent(comm, PW_EVENT_RECEIVE);

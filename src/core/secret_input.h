@@ -21,3 +21,22 @@ class [[nodiscard]] SecretInput {
  private:
   const CommRef m_comm;
 };
+
+// While one exists, received data waits for its holder's reads: it is not received automatically, so that the terminal
+// does not take what the holder is waiting for.
+class [[nodiscard]] HeldInput {
+ public:
+  explicit HeldInput(HWND window) : m_comm(FindRecord(window)) {
+    if (m_comm) ++m_comm->io.heldReaders;
+  }
+  HeldInput(const HeldInput&) = delete;
+  HeldInput& operator=(const HeldInput&) = delete;
+  ~HeldInput() {
+    if (!m_comm) return;
+    --m_comm->io.heldReaders;
+    if (m_comm->IsPortOpen()) PostMessageA(m_comm->Window(), WM_TIMER, 0, 0);
+  }
+
+ private:
+  const CommRef m_comm;
+};

@@ -182,6 +182,21 @@ TEST_F(HostInput, EditsAndEchoesALine) {
   EXPECT_EQ(cable.ReceiveThrough("x"), "\aabc\b \bx");
 }
 
+TEST_F(HostInput, TakesWhatIsTypedFromATerminalThatReceivesByItself) {
+  Set("AutoReceive", true);
+  {
+    const WhenReady typing = DuringWait([&] { cable.Send("\xE9"); });
+    EXPECT_EQ(Number("HostInputKey"), 0xE9);
+  }
+  {
+    const WhenReady typing = DuringWait([&] { cable.Send("abc\r"); });
+    EXPECT_EQ(Text("HostInput", {9}), "abc");
+  }
+  EXPECT_EQ(cable.Receive(3), "abc");
+  cable.Send("after");
+  EXPECT_TRUE(WaitUntil([&] { return Text("Contents").find("after") != std::string::npos; }));
+}
+
 TEST_F(HostInput, EndsAfterThirtySilentSecondsOrWithThePort) {
   FakeClock clock;
   Deliver("ab");
@@ -195,7 +210,9 @@ TEST_F(HostInput, PasswordLeavesNoTrace) {
   const std::string capture = TempFolder().Path("capture");
   Set("CaptureFilename", capture);
   Set("CaptureMode", Capture_Binary);
-  for (const char* name : {"CommEcho", "Echo", "TracelyInput", "TracelyOutput", "TracelyProperties"}) Set(name, true);
+  for (const char* name : {"CommEcho", "Echo", "InputEcho", "TracelyInput", "TracelyOutput", "TracelyProperties"}) {
+    Set(name, true);
+  }
   StartLog();
   for (const bool isAutomatic : {false, true}) {
     Set("AutoReceive", isAutomatic);
@@ -304,6 +321,24 @@ TEST_F(Scripting, ConnectsSendsAndHangsUp) {
   Call("HangUp");
   Set("CommPort", 99);
   EXPECT_EQ(Call("Dial", {"555"}), "0");
+}
+
+TEST_F(Scripting, NullResultPointerIsRefusedBeforeAnythingHappens) {
+  Deliver("OK");
+  VARIANT omitted{};
+  omitted.vt = VT_ERROR;
+  omitted.scode = DISP_E_PARAMNOTFOUND;
+  const Variant text(Bstr("OK"));
+  EXPECT_EQ(script->Dial(Bstr("555").Get(), nullptr), E_POINTER);
+  EXPECT_EQ(script->HangUp(nullptr), E_POINTER);
+  EXPECT_EQ(
+      script->WaitFor(text, omitted, omitted, omitted, omitted, omitted, omitted, omitted, omitted, omitted, nullptr),
+      E_POINTER);
+  EXPECT_EQ(script->Receive(omitted, nullptr), E_POINTER);
+  EXPECT_EQ(script->get_WaitForTimeOut(nullptr), E_POINTER);
+  EXPECT_TRUE(Flag("PortOpen"));
+  EXPECT_EQ(Text("PhoneNumber"), "");
+  EXPECT_EQ(Call("Receive"), "OK");
 }
 
 TEST_F(Scripting, WithoutAControlTheResultsAreEmpty) {

@@ -158,17 +158,24 @@ class Handler : public ControlTest, public testing::WithParamInterface<std::tupl
     if (event == "Command") return host->ClickButton(2005);
     if (event == "Paint") InvalidateRect(terminal, nullptr, TRUE);
     if (event == "Hide") ShowWindow(host->ControlWindow(), SW_HIDE);
-    for (const UINT message : {WM_KEYDOWN, WM_CHAR, WM_LBUTTONDOWN, WM_LBUTTONUP})
+    for (const UINT message :
+         {WM_KEYDOWN, WM_CHAR, WM_KEYUP, WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP})
       SendMessageA(terminal, message, 0, 0);
   }
 
   void CausePortEvent(const std::string& event) {
-    Set("AutoReceive", event != "Receive");
+    Set("AutoReceive", event != "Receive" && event != "Send");
     Set("LookUpText", "x");
     Set("RThreshold", 1);
+    // Only polling sees the line's changes and an empty output queue here.
+    if (event == "Send" || event == "CarrierChanged") Set("Interval", 10);
     Open();
     Arm(event);
-    if (event == "OnComm") {
+    if (event == "Send") {
+      Set("SThreshold", 1);
+    } else if (event == "CarrierChanged") {
+      device.lines = MS_RLSD_ON;
+    } else if (event == "OnComm") {
       // Raised inside a member, on which the test holds no reference of its own.
       device.errors = CE_BREAK;
       long count = 0;
@@ -215,13 +222,14 @@ std::string NameOf(const testing::TestParamInfo<Handler::ParamType>& run) {
   return std::get<std::string>(run.param) + kDeeds[static_cast<int>(std::get<Deed>(run.param))];
 }
 
-INSTANTIATE_TEST_SUITE_P(, Handler,
-                         testing::Combine(testing::Values("OnComm", "Receive", "LookUp", "PrepareFile", "TransferBlock",
-                                                          "FinishFileTransfer", "WindowKeyDown", "WindowKeyPress",
-                                                          "WindowMouseUp", "WindowPaint", "WindowHide",
-                                                          "WindowCommand"),
-                                          testing::Values(Deed::kRelease, Deed::kClosePort, Deed::kDisconnect)),
-                         NameOf);
+INSTANTIATE_TEST_SUITE_P(
+    , Handler,
+    testing::Combine(testing::Values("OnComm", "Receive", "Send", "CarrierChanged", "LookUp", "PrepareFile",
+                                     "TransferBlock", "FinishFileTransfer", "WindowKeyDown", "WindowKeyPress",
+                                     "WindowKeyUp", "WindowMouseMove", "WindowMouseDown", "WindowMouseUp",
+                                     "WindowClick", "WindowDblClick", "WindowPaint", "WindowHide", "WindowCommand"),
+                     testing::Values(Deed::kRelease, Deed::kClosePort, Deed::kDisconnect)),
+    NameOf);
 
 using Waiting = OpenControlTest;
 

@@ -30,7 +30,8 @@ TEST_F(Registered, ScriptExchangesALineAndDownloadsAFile) {
   EXPECT_EQ(
       run.output,
       "5 Cannot access the Input property while AutoReceive is True.\r\n13 Type mismatch.\r\n53 File not found.\r\n"
-      "Connected Terminal\r\nwelcome\r\nREADY\r\nreceived 20000\r\nDisconnected\r\n");
+      "Connected Terminal\r\nwelcome\r\nREADY\r\nreceived 20000\r\nDisconnected\r\n"
+      "False []\r\nFalse []\r\n");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(ReadWholeFile(remote.Path("line")), "hello\r");
   EXPECT_EQ(ReadWholeFile(remote.Path("bytes")), std::string("\0\1\xFE\xFF", 4));

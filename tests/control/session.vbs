@@ -43,3 +43,9 @@ comm.Download = ""
 If comm.WaitUntilEndOfTransfer Then WScript.Echo "received " & comm.XferTransferred
 comm.PortOpen = False
 WScript.Echo comm.PortStatus
+
+' Without a control the extension's results are empty, whether it outlived its control or was made by itself.
+Set comm = Nothing
+WScript.Echo script.HangUp & " [" & script.Receive & script.WaitFor("OK") & "]"
+Set script = CreateObject("Portwright.ScriptExtension")
+WScript.Echo script.Dial("555") & " [" & script.ReceiveLine & "]"

@@ -341,6 +341,11 @@ TEST_F(Project, IsSavedInPlace) {
   Set("Settings", "2400,e,7,1");
   Set("CommPort", 9);
   Set("XferProtocol", Protocol_Kermit);
+  Set("PhoneNumber", "555");
+  Set("PhoneNumber", "");
+  Bstr number;
+  EXPECT_EQ(control->get_PhoneNumber(number.Put()), S_OK);
+  EXPECT_EQ(number.Get(), nullptr);
   host->ClickButton(kSave);
   EXPECT_THAT(sink.Take(), ElementsAre("Command(3, 0)"));
   EXPECT_EQ(ReadWholeFile(path), "[Comm]\r\nPort=COM9\r\nOther=kept\r\nSettings=2400,e,7,1\r\nProtocol=6\r\n");
@@ -386,6 +391,24 @@ TEST_F(Project, AsksForANameWhenItNeedsOne) {
   const WhenDialogOpens chooser("Open Project", enter(folder.Path("second.pwp")));
   Do(CommCommand_Open);
   EXPECT_EQ(Text("PhoneNumber"), "555");
+}
+
+TEST_F(Project, SaveKeepsThePortInUseAndSaveAsTheOneLastNamed) {
+  const std::string path = folder.Path("a.pwp");
+  Set("ProjectFilename", path);
+  Set("Settings", "2400,e,7,1");
+  Open();
+  Set("CommPort", 9);
+  // Without a phone number there is no key to remove, which is no failure.
+  Do(CommCommand_Save);
+  EXPECT_EQ(ReadWholeFile(path),
+            Format("[Comm]\r\nSettings=2400,e,7,1\r\nPort=COM%d\r\nProtocol=5\r\n", cable.PortNumber()));
+  const WhenDialogOpens chooser("Save Project", [&](const DialogDriver& dialog) {
+    SetDlgItemTextA(dialog.Window(), GetDlgItem(dialog.Window(), edt1) ? edt1 : cmb13, path.c_str());
+    dialog.Click(IDOK);
+  });
+  Do(CommCommand_SaveAs);
+  EXPECT_EQ(ReadWholeFile(path), "[Comm]\r\nSettings=2400,e,7,1\r\nPort=COM9\r\nProtocol=5\r\n");
 }
 
 TEST_F(Project, SaveThatFailsSaysWhy) {
