@@ -17,6 +17,7 @@ ScrollMode ScrollModeOf(const StoredProperties& stored) {
   return stored.AutoScrollRow ? kScrollToRow : kScrollNever;
 }
 
+// A text that cannot be held fails with E_OUTOFMEMORY rather than pass for an empty screen.
 template <auto getText>
 std::string WholeText(HWND window) {
   std::string text(getText(window, nullptr, 0), '\0');

@@ -445,7 +445,7 @@ TEST_F(Calls, MessagesAreTraced) {
   telephony->Post({0, PHONE_BUTTON, 0, 0, 0, 0});
   telephony->Report({LINECALLSTATE_UNKNOWN});
   Settle();
-  for (const char* line : {"\nLine message received: LINE_REPLY\n", "LINE_CALLSTATE  Dial tone Normal\n",
+  for (const char* line : {"\nLine message received: LINE_REPLY\n", "LINE_CALLSTATE  Dial toneNormal\n",
                            "LINE_CALLSTATE  Connected\n", "Line message received: LINE_CALLINFO\n",
                            "Unknown line message!\n", "LINE_CALLSTATE  Unkown\n", "received: LINE_LINEDEVSTATE\n"}) {
     EXPECT_THAT(ReadLog(), HasSubstr(line));

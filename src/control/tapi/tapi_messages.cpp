@@ -73,8 +73,8 @@ std::string TraceLineOf(const LINEMESSAGE& message) {
   if (message.dwMessageID == LINE_REPLY) return "\nLine message received: LINE_REPLY\n";
   if (message.dwMessageID == LINE_CALLSTATE) {
     std::string state = NameOf(message.dwParam1, kCallStateNames, "Other");
-    if (message.dwParam1 == LINECALLSTATE_DIALTONE)
-      state.append(" ").append(NameOf(message.dwParam2, kDialToneNames, "Other"));
+    // The mode follows the word without a blank: readers of the log match the line as it stands.
+    if (message.dwParam1 == LINECALLSTATE_DIALTONE) state += NameOf(message.dwParam2, kDialToneNames, "Other");
     return Format("Line message received: LINE_CALLSTATE  %s\n", state.c_str());
   }
   const char* name = NameOf(message.dwMessageID, kMessageNames, nullptr);
