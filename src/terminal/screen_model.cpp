@@ -161,7 +161,9 @@ void MarkRowDirty(ScreenModel& screen, int row) {
 }
 
 void MoveCursor(ScreenModel& screen, int row, int column) {
-  screen.nCursorRow = std::clamp(row, 0, screen.cRows - 1);
+  const int target = std::clamp(row, 0, screen.cRows - 1);
+  if (target != screen.nCursorRow) MarkRowDirty(screen, screen.nCursorRow);
+  screen.nCursorRow = target;
   screen.nCursorColumn = std::clamp(column, 0, screen.cColumns - 1);
   screen.fPendingWrap = false;
 }
@@ -198,6 +200,7 @@ void ClearScreen(ScreenModel& screen) {
 }
 
 void LineFeed(ScreenModel& screen) {
+  MarkRowDirty(screen, screen.nCursorRow);
   screen.fPendingWrap = false;
   if (screen.nCursorRow < RegionOf(screen).bottom) {
     ++screen.nCursorRow;

@@ -103,7 +103,7 @@ int TermSetScrollRows(ScreenModel& screen, int rows);
 void TermFreePlanes(ScreenModel& screen);
 
 void MarkRowDirty(ScreenModel& screen, int row);
-// To the nearest cell of the screen.
+// To the nearest cell of the screen. A row that the cursor leaves is painted again with the rows that changed.
 void MoveCursor(ScreenModel& screen, int row, int column);
 void SaveCursor(ScreenModel& screen);
 void RestoreCursor(ScreenModel& screen);

@@ -130,6 +130,7 @@ void TermAutoScroll(TerminalScreen& terminal, ScrollReason reason) {
   const int mode = terminal.nAutoScroll;
   if (mode == kFollowNothing || !HasCellSize(terminal)) return;
   const SIZE size = ClientSize(terminal.window);
+  // A window lower than a row still shows the cursor's row at its top, not the row below it.
   const int rows = std::clamp<int>(size.cy / terminal.cyCell, 1, terminal.cRows);
   const int columns = std::min<int>(size.cx / terminal.cxCell, terminal.cColumns);
 
