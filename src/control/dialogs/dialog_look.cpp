@@ -6,7 +6,7 @@
 int PixelsOfPoints(int points) { return MulDiv(points, GetDeviceCaps(ClientDC(nullptr).Get(), LOGPIXELSY), 72); }
 
 UniqueGdiObject<HFONT> MakeVerdana(int height, FontStyle style) {
-  return UniqueGdiObject<HFONT>(CreateFontA(-height, 0, 0, 0, style == FontStyle::kBold ? FW_BOLD : FW_NORMAL,
+  return UniqueGdiObject<HFONT>(CreateFontA(height, 0, 0, 0, style == FontStyle::kBold ? FW_BOLD : FW_NORMAL,
                                             style == FontStyle::kItalic, style == FontStyle::kUnderlined, FALSE,
                                             DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                                             FF_SWISS, "Verdana"));

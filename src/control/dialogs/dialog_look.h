@@ -11,7 +11,7 @@ inline constexpr COLORREF kWhite = RGB(255, 255, 255);
 enum class FontStyle { kPlain, kBold, kItalic, kUnderlined };
 
 int PixelsOfPoints(int points);
-// `height` is that of the characters, in pixels.
+// `height` in pixels, as CreateFont takes it: of the characters when negative, of the whole cell when positive.
 UniqueGdiObject<HFONT> MakeVerdana(int height, FontStyle style);
 
 // Shared, so never destroyed.

@@ -21,9 +21,9 @@ CTroubleShootListDialog::CTroubleShootListDialog()
     : Dialog(IDD_REPORT_PAGE),
       m_nTextHeight(PixelsOfPoints(8)),
       m_nItemHeight(m_nTextHeight + 4),
-      m_hBoldFont(MakeVerdana(m_nTextHeight, FontStyle::kBold)),
-      m_hPlainFont(MakeVerdana(m_nTextHeight, FontStyle::kPlain)),
-      m_hLinkFont(MakeVerdana(m_nTextHeight, FontStyle::kUnderlined)),
+      m_hBoldFont(MakeVerdana(-m_nTextHeight, FontStyle::kBold)),
+      m_hPlainFont(MakeVerdana(-m_nTextHeight, FontStyle::kPlain)),
+      m_hLinkFont(MakeVerdana(-m_nTextHeight, FontStyle::kUnderlined)),
       m_hHandCursor(LoadHandCursor()) {}
 
 void CTroubleShootListDialog::AddLine(std::string_view text, bool isHeading) const {

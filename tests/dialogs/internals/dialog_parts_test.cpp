@@ -97,7 +97,7 @@ TEST(SerialPortDialog, AFailedInitialisationLeavesItOpenAsFarAsItWasFilled) {
 // The hidden texts that the pointer meets on its way along the line.
 std::vector<std::string> LinksAlong(std::string_view text) {
   const ClientDC dc(nullptr);
-  const auto font = MakeVerdana(11, FontStyle::kPlain);
+  const auto font = MakeVerdana(-11, FontStyle::kPlain);
   std::vector<std::string> links;
   for (int x = 0; x < 200; x += 2) {
     const auto link = HitTestLink(dc.Get(), font.get(), font.get(), text, {0, 0, 200, 15}, {x, 5}).value_or("-");
