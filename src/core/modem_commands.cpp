@@ -98,6 +98,7 @@ int DialNumber(tagCOMCTL& comm, std::string_view number) {
   modem.hangUpRequested = false;
   const ScopeExit end([&] { modem.dialling = modem.hangUpRequested = false; });
   const int result = AwaitResult(comm, kDialResults, DurationOf(modem.DialTimeOut));
+  // The hang-up has sent the return that gives up the call, and one is enough.
   if (modem.hangUpRequested && comm.IsAlive()) return PW_DIAL_CANCELLED;
   if (result != kNoMatch) return result;
   EchoAndQueue(comm, "\r");
