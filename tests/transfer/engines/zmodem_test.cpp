@@ -190,12 +190,12 @@ TEST(ZModemReceive, TheSendersOptionsCountOnlyWhereOursLeaveRoom) {
     const char* fields;
     std::string result;
   } cases[] = {
-      {Flags(0, ZMPROT), "6 200", "old"},        {Flags(0, ZMDIFF), "6 200", "old"},
-      {Flags(0, ZMAPND), "6", "old" + data},     {Flags(ZCBIN, ZMAPND), "6", data},
-      {Flags(0, ZMNEW), "6 101", "old"},         {Flags(0, ZMNEW), "6 102", data},
-      {Flags(0, ZMNEWL), "3 101", "old"},        {Flags(0, ZMNEWL), "6 1", data},
-      {Flags(ZCNL, ZMCLOB), "6", "a\nb"},        {Flags(ZCNL, ZMCLOB), "6 0 100644", data},
-      {Flags(0, ZMCLOB | ZMSKNOLOC), "6", data},
+      {Flags(0, ZMPROT), "6 200", "old"},    {Flags(0, ZMDIFF), "6 200", "old"},
+      {Flags(0, ZMAPND), "6", "old" + data}, {Flags(ZCBIN, ZMAPND), "6", data},
+      {Flags(0, ZMNEW), "6 101", "old"},     {Flags(0, ZMNEW), "6 102", data},
+      {Flags(0, ZMNEWL), "3 101", "old"},    {Flags(0, ZMNEWL), "6 1", data},
+      {Flags(ZCNL, ZMCLOB), "6", "a\nb"},    {Flags(ZCNL, ZMCLOB), "6 0 100644", data},
+      {Flags(ZCNL, ZMAPND), "6", "a\nb"},    {Flags(0, ZMCLOB | ZMSKNOLOC), "6", data},
   };
   for (const auto& [flags, fields, result] : cases) {
     ZModemSession yielding, usual;
