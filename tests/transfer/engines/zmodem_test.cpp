@@ -156,6 +156,15 @@ TEST(ZModemReceive, RefusesAFileThatCannotBeStoredAndTakesTheNext) {
   }
 }
 
+TEST(ZModemReceive, ADamagedOfferAfterARefusalIsAnsweredAsAFreshOne) {
+  ZModemSession session;
+  session.transfer.files.folders = {"in\\folder"};
+  const std::string damaged = BinaryHeader(ZFILE) + "X" + Subpacket("a", ZCRCW);
+  EXPECT_FALSE(session.Receive({Offer("folder"), damaged, HexHeader(ZRQINIT), Offer("a"), LastData("1")}));
+  EXPECT_EQ(session.Sent(), "ZRINIT ZFERR ZNAK ZRINIT ZRPOS:0 ZRINIT ZFIN");
+  EXPECT_EQ(session.File(), "1");
+}
+
 TEST(ZModemReceive, MakesUpAMissingNameAndMarksAFileThatTheSenderGivesUp) {
   ZModemSession session;
   ASSERT_TRUE(session.Receive({Offer("", "9 1750"), BinaryHeader(ZDATA) + Subpacket("1", ZCRCE) + HexHeader(ZSKIP)}));
