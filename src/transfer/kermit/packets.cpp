@@ -60,6 +60,7 @@ Attempt ReadBody(_TRANSFER& transfer, std::string& body) {
     if (byte == kNoByte) return Attempt::kBroken;
     const bool isCheck = !body.empty() && body.size() == size - 1;
     if (!transfer.kermit.fImage && !isCheck) byte &= kSevenBits;
+    // No packet holds a bare mark: this one was cut short, and the next one begins.
     if (byte == kMark) return Attempt::kNewMark;
     body += static_cast<char>(byte);
     if (body.size() > 1) continue;

@@ -55,7 +55,8 @@ OpenMode CZModem::ApplyFileOptions() {
   const bool isAskedAsText = m_options.textOverride || m_remoteConversion == ZCNL;
   m_incoming.isBinary = m_options.binaryOverride || !isAskedAsText || m_remoteConversion == ZCBIN ||
                         (m_incoming.header.mode & kFileTypeBits);
-  const bool appends = m_remoteConversion != ZCBIN && (m_remoteManagement & ZMMASK) == ZMAPND;
+  const bool isConverted = m_remoteConversion == ZCBIN || (m_remoteConversion == ZCNL && !m_options.binaryOverride);
+  const bool appends = !isConverted && (m_remoteManagement & ZMMASK) == ZMAPND;
   return appends ? OpenMode::kAppend : OpenMode::kCreate;
 }
 

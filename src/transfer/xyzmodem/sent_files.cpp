@@ -56,8 +56,8 @@ bool CZModem::EndBatch() {
 
 CZModem::Outcome CZModem::wcs(const std::string& source, const std::string& name) {
   Trace("wcs: name=%s", source.c_str());
+  // Reported skipped with the failure, like every file that fails.
   if (ClimbsOutOfFolder(name)) {
-    xfFileSkipped(m_transfer);
     SendCancel();
     return Outcome::kFailed;
   }

@@ -89,6 +89,8 @@ bool CZModem::AcceptFileOffer() {
   m_remoteConversion = m_header.bytes[ZF0];
   m_remoteManagement = m_header.bytes[ZF1];
   if (ReceiveDataSubpacket() != ZCRCW) {
+    // A refusal that went before is not for this offer, which may be of another file.
+    m_negotiationHeader = ZRINIT;
     SendHexHeader(ZNAK);
     return false;
   }

@@ -269,6 +269,7 @@ TEST(BlockSend, CancelsWhenThereIsNothingItMaySend) {
     transfer.replies = {"C", kAck + "C", kAck, kAck + "C", kAck};
     EXPECT_FALSE(transfer.Run(kProtocolYModem, kUpload)) << name;
     EXPECT_EQ(transfer.sent, kCancel + kCancel) << name;
+    EXPECT_EQ(transfer.filesSkipped, 1) << name;
   }
 }
 

@@ -156,6 +156,15 @@ TEST(ZModemReceive, RefusesAFileThatCannotBeStoredAndTakesTheNext) {
   }
 }
 
+TEST(ZModemReceive, ADamagedOfferAfterARefusalIsAnsweredAsAFreshOne) {
+  ZModemSession session;
+  session.transfer.files.folders = {"in\\folder"};
+  const std::string damaged = BinaryHeader(ZFILE) + "X" + Subpacket("a", ZCRCW);
+  EXPECT_FALSE(session.Receive({Offer("folder"), damaged, HexHeader(ZRQINIT), Offer("a"), LastData("1")}));
+  EXPECT_EQ(session.Sent(), "ZRINIT ZFERR ZNAK ZRINIT ZRPOS:0 ZRINIT ZFIN");
+  EXPECT_EQ(session.File(), "1");
+}
+
 TEST(ZModemReceive, MakesUpAMissingNameAndMarksAFileThatTheSenderGivesUp) {
   ZModemSession session;
   ASSERT_TRUE(session.Receive({Offer("", "9 1750"), BinaryHeader(ZDATA) + Subpacket("1", ZCRCE) + HexHeader(ZSKIP)}));
@@ -190,12 +199,12 @@ TEST(ZModemReceive, TheSendersOptionsCountOnlyWhereOursLeaveRoom) {
     const char* fields;
     std::string result;
   } cases[] = {
-      {Flags(0, ZMPROT), "6 200", "old"},        {Flags(0, ZMDIFF), "6 200", "old"},
-      {Flags(0, ZMAPND), "6", "old" + data},     {Flags(ZCBIN, ZMAPND), "6", data},
-      {Flags(0, ZMNEW), "6 101", "old"},         {Flags(0, ZMNEW), "6 102", data},
-      {Flags(0, ZMNEWL), "3 101", "old"},        {Flags(0, ZMNEWL), "6 1", data},
-      {Flags(ZCNL, ZMCLOB), "6", "a\nb"},        {Flags(ZCNL, ZMCLOB), "6 0 100644", data},
-      {Flags(0, ZMCLOB | ZMSKNOLOC), "6", data},
+      {Flags(0, ZMPROT), "6 200", "old"},    {Flags(0, ZMDIFF), "6 200", "old"},
+      {Flags(0, ZMAPND), "6", "old" + data}, {Flags(ZCBIN, ZMAPND), "6", data},
+      {Flags(0, ZMNEW), "6 101", "old"},     {Flags(0, ZMNEW), "6 102", data},
+      {Flags(0, ZMNEWL), "3 101", "old"},    {Flags(0, ZMNEWL), "6 1", data},
+      {Flags(ZCNL, ZMCLOB), "6", "a\nb"},    {Flags(ZCNL, ZMCLOB), "6 0 100644", data},
+      {Flags(ZCNL, ZMAPND), "6", "a\nb"},    {Flags(0, ZMCLOB | ZMSKNOLOC), "6", data},
   };
   for (const auto& [flags, fields, result] : cases) {
     ZModemSession yielding, usual;
