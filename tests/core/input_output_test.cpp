@@ -46,6 +46,16 @@ TEST_F(InputOutput, AWriteThatTheDeviceTakesInPartIsCompleted) {
   EXPECT_TRUE(cable.Receive(data.size()) == data);
 }
 
+TEST_F(InputOutput, AReadThatTheDeviceAnswersInPartLeavesZerosForTheRest) {
+  ASSERT_TRUE(Deliver(cable, comm, "abcdef"));
+  const auto stingy = HOOK_IMPORT(ReadFile, [](HANDLE file, void* data, DWORD length, auto... rest) {
+    return ReadFile(file, data, std::min(length, 2UL), rest...);
+  });
+  std::string buffer(8, '#');
+  EXPECT_EQ(GetInput(comm, buffer.data(), 4), 2);
+  EXPECT_EQ(buffer, std::string("ab\0\0####", 8));
+}
+
 TEST_F(InputOutput, ReadsTakeOnlyWhatTheyWereAskedFor) {
   ASSERT_TRUE(Deliver(cable, comm, "0123AB\nC\rlonger line\rrest"));
   EXPECT_EQ(TakeInput(comm, 4), "0123");
