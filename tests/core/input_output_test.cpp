@@ -38,12 +38,19 @@ TEST_F(InputOutput, OutputTakesAllOrNothing) {
 }
 
 TEST_F(InputOutput, AWriteThatTheDeviceTakesInPartIsCompleted) {
+  static CriticalSection lock;
+  static std::vector<DWORD> asked;
+  asked.clear();
   const auto stingy = HOOK_IMPORT(WriteFile, [](HANDLE file, const void* data, DWORD length, auto... rest) {
+    const ScopedLock held(lock);
+    asked.push_back(length);
     return WriteFile(file, data, std::min(length, 600UL), rest...);
   });
   const std::string data = RandomBytes(3000);
   OutputText(comm, data);
   EXPECT_TRUE(cable.Receive(data.size()) == data);
+  const ScopedLock held(lock);
+  EXPECT_THAT(asked, ElementsAre(1024, 424, 1024, 424, 952, 352));
 }
 
 TEST_F(InputOutput, AReadThatTheDeviceAnswersInPartLeavesZerosForTheRest) {
