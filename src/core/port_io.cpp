@@ -34,6 +34,8 @@ int ReadCommPort(tagCOMCTL& comm, std::span<char> buffer) {
   const size_t length = std::min<size_t>(buffer.size(), GetCommQueueCounts(comm).in);
   if (length == 0 || !comm.IsPortOpen()) return 0;
 
+  // A read that brings less than the driver counted leaves no stale bytes among those asked for.
+  std::fill_n(buffer.data(), length, '\0');
   std::string data = comm.io.givenBack.Take(length);
   if (data.size() < length) {
     OverlappedIo io(comm.Port());

@@ -38,12 +38,29 @@ TEST_F(InputOutput, OutputTakesAllOrNothing) {
 }
 
 TEST_F(InputOutput, AWriteThatTheDeviceTakesInPartIsCompleted) {
+  static CriticalSection lock;
+  static std::vector<DWORD> asked;
+  asked.clear();
   const auto stingy = HOOK_IMPORT(WriteFile, [](HANDLE file, const void* data, DWORD length, auto... rest) {
+    const ScopedLock held(lock);
+    asked.push_back(length);
     return WriteFile(file, data, std::min(length, 600UL), rest...);
   });
   const std::string data = RandomBytes(3000);
   OutputText(comm, data);
   EXPECT_TRUE(cable.Receive(data.size()) == data);
+  const ScopedLock held(lock);
+  EXPECT_THAT(asked, ElementsAre(1024, 424, 1024, 424, 952, 352));
+}
+
+TEST_F(InputOutput, AReadThatTheDeviceAnswersInPartLeavesZerosForTheRest) {
+  ASSERT_TRUE(Deliver(cable, comm, "abcdef"));
+  const auto stingy = HOOK_IMPORT(ReadFile, [](HANDLE file, void* data, DWORD length, auto... rest) {
+    return ReadFile(file, data, std::min(length, 2UL), rest...);
+  });
+  std::string buffer(8, '#');
+  EXPECT_EQ(GetInput(comm, buffer.data(), 4), 2);
+  EXPECT_EQ(buffer, std::string("ab\0\0####", 8));
 }
 
 TEST_F(InputOutput, ReadsTakeOnlyWhatTheyWereAskedFor) {
