@@ -79,6 +79,34 @@ ComPtr<IStream> StreamOf(std::string_view bytes) {
   return stream;
 }
 
+// Its medium fails every read with the one error.
+class FailingStream final : public IStream {
+ public:
+  explicit FailingStream(HRESULT error) : m_error(error) {}
+
+  STDMETHODIMP QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+  STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+  STDMETHODIMP_(ULONG) Release() override { return 1; }
+
+  STDMETHODIMP Read(void*, ULONG, ULONG* read) override {
+    if (read) *read = 0;
+    return m_error;
+  }
+  STDMETHODIMP Write(const void*, ULONG, ULONG*) override { return m_error; }
+  STDMETHODIMP Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER*) override { return m_error; }
+  STDMETHODIMP SetSize(ULARGE_INTEGER) override { return m_error; }
+  STDMETHODIMP CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override { return m_error; }
+  STDMETHODIMP Commit(DWORD) override { return m_error; }
+  STDMETHODIMP Revert() override { return m_error; }
+  STDMETHODIMP LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return m_error; }
+  STDMETHODIMP UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return m_error; }
+  STDMETHODIMP Stat(STATSTG*, DWORD) override { return m_error; }
+  STDMETHODIMP Clone(IStream**) override { return m_error; }
+
+ private:
+  const HRESULT m_error;
+};
+
 // Keeps what it can as text, as a form's file does, and converts it to the type that the reader asks for.
 class TextBag final : public IPropertyBag {
  public:
@@ -141,9 +169,10 @@ class Persistence : public ControlTest {
   }
 
   // The description of the error that the load leaves behind.
-  std::string Load(std::string_view bytes) {
+  std::string Load(std::string_view bytes) { return Load(*StreamOf(bytes).Get()); }
+  std::string Load(IStream& stream) {
     SetErrorInfo(0, nullptr);
-    EXPECT_EQ(As<IPersistStreamInit>()->Load(StreamOf(bytes).Get()), S_OK);
+    EXPECT_EQ(As<IPersistStreamInit>()->Load(&stream), S_OK);
     ComPtr<IErrorInfo> error;
     Bstr description;
     if (GetErrorInfo(0, error.Put()) == S_OK) error->GetDescription(description.Put());
@@ -259,6 +288,18 @@ TEST_F(Persistence, NewerVersionLoadsNothing) {
   EXPECT_EQ(Load(bytes), kUnknownFailure);
   EXPECT_EQ(Number("Columns"), 60);
   EXPECT_TRUE(Flag("UseTAPI"));
+}
+
+TEST_F(Persistence, FailedReadLeavesTheMessageOfItsError) {
+  const std::pair<HRESULT, std::string> cases[] = {
+      {E_OUTOFMEMORY, "Not enough memory to load Kel Comm Objects."},
+      {E_FAIL, kUnknownFailure},
+      {E_UNEXPECTED, "There was an unexpected error loading the properties of Kel Comm."},
+      {STG_E_READFAULT, ""}};
+  for (const auto& [error, description] : cases) {
+    FailingStream stream(error);
+    EXPECT_EQ(Load(stream), description) << std::hex << error;
+  }
 }
 
 TEST_F(Persistence, CutStreamKeepsWhatCameBeforeAndLeavesUseTapiAlone) {

@@ -202,16 +202,24 @@ TEST_F(NoTelephony, LocationGivesTheReason) {
   }
 }
 
+// Without its event no dial would hear of its result, so telephony that starts without one is not used either.
 TEST_F(NoTelephony, ControlIsASerialControl) {
-  telephony->errors["lineInitializeEx"] = LINEERR_NODRIVER;
-  RenewControl();
-  EXPECT_THAT(NamesIn(Get("Locations")), IsEmpty());
-  EXPECT_FALSE(HasConfig(*control));
-  EXPECT_EQ(ErrorOfSet("ModemIndex", 0), "800A0000 Modem not found.");
-  EXPECT_EQ(Dial(), "Port not found");
-  Open();
-  EXPECT_FALSE(Flag("HangUp"));
-  EXPECT_FALSE(Flag("PortOpen"));
+  for (const bool isRefused : {true, false}) {
+    SCOPED_TRACE(isRefused ? "refused" : "without its event");
+    telephony->errors.erase("lineInitializeEx");
+    if (isRefused) telephony->errors["lineInitializeEx"] = LINEERR_NODRIVER;
+    telephony->givesEvent = isRefused;
+    RenewControl();
+    EXPECT_THAT(NamesIn(Get("Locations")), IsEmpty());
+    EXPECT_FALSE(HasConfig(*control));
+    EXPECT_EQ(ErrorOfSet("ModemIndex", 0), "800A0000 Modem not found.");
+    EXPECT_EQ(Dial(), "Port not found");
+    Open();
+    EXPECT_FALSE(Flag("HangUp"));
+    EXPECT_FALSE(Flag("PortOpen"));
+    Set("CommPort", "");
+    EXPECT_EQ(Text("CommPort"), "") << "no modem takes the place of a port";
+  }
 }
 
 // Wine's own tapi32.dll reports success and gives no event.

@@ -61,6 +61,7 @@ class Exchange {
 
   // How it behaves.
   std::map<std::string, DWORD> errors;  // of a function, by its name without the A, for as long as the entry is there
+  bool givesEvent = true;               // false: lineInitializeEx succeeds, as Wine's own does, without an event
   std::optional<DWORD> dialReply = 0;   // none: the request is never replied to
   std::vector<CallState> dialStates = {{LINECALLSTATE_DIALTONE, LINEDIALTONEMODE_NORMAL},
                                        {LINECALLSTATE_DIALING},

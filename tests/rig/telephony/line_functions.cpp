@@ -61,7 +61,8 @@ LONG WINAPI lineInitializeExA(HLINEAPP* application, HINSTANCE, LINECALLBACK, LP
     *deviceCount = provider.devices.size();
     *version = kHighestVersion;
     parameters->dwNeededSize = parameters->dwUsedSize = sizeof *parameters;
-    parameters->Handles.hEvent = provider.applications[*application].event.Get();
+    const HANDLE event = provider.applications[*application].event.Get();
+    parameters->Handles.hEvent = provider.givesEvent ? event : nullptr;
     return 0;
   });
 }
