@@ -62,6 +62,7 @@ bool TransferRun::RunSession() {
     WorkerThread::SendUnlessStopped(m_owner->Window(), TransferMessage(), kXferDestroyDialog,
                                     reinterpret_cast<LPARAM>(dialog));
   }
+  // A file that could not be stored fails the transfer too, or the host would take it for received.
   return result == 0 && !mustCancel;
 }
 
