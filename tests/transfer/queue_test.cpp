@@ -122,11 +122,14 @@ TEST_F(Queue, TransferWithoutEngineOrPortFails) {
   const UniqueHandle thread(StartTransfer(comm));
   EXPECT_TRUE(WaitUntil([&] { return WaitForSingleObject(thread.Get(), 0) == WAIT_OBJECT_0; }));
 
+  // Another program that waits for the end hears of this one too.
+  const UniqueHandle ended(CreateEventA(nullptr, TRUE, FALSE, "LINKANDPORTKELEVENT"));
   SetPortOpen(comm, 0, nullptr);
   ASSERT_TRUE(Download(comm, ""));
   EXPECT_EQ(AwaitEnd(), PW_TRANSFER_FAILED);
   EXPECT_THAT(statuses, ElementsAre(-1, -1, -1));
   EXPECT_EQ(cable.ReceiveWaiting(), "");
+  EXPECT_EQ(WaitForSingleObject(ended.Get(), kPatience), WAIT_OBJECT_0);
 }
 
 TEST_F(Queue, UploadFromAHandlerIsNeverLost) {

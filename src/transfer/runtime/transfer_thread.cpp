@@ -39,6 +39,7 @@ void TransferRun::TransferThread(const KernelEvent& stop) {
     succeeded = ResultOr(false, [&] { return RunSession(); });
     TakeStepWhereEventsGo(*m_owner, m_epoch, succeeded ? kStepSucceed : kStepFail);
   } while (succeeded && xfFilesLeft(m_transfer) > 0);
+  // Also after a port that could not be prepared: a program that waits would otherwise wait for ever.
   SignalEndOfTransfer();
 }
 
@@ -61,6 +62,7 @@ bool TransferRun::RunSession() {
     WorkerThread::SendUnlessStopped(m_owner->Window(), TransferMessage(), kXferDestroyDialog,
                                     reinterpret_cast<LPARAM>(dialog));
   }
+  // A file that could not be stored fails the transfer too, or the host would take it for received.
   return result == 0 && !mustCancel;
 }
 

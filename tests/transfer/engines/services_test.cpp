@@ -4,11 +4,13 @@
 #include "platform/format.h"
 #include "resources/transfer_ids.h"
 #include "transfer/memory_transfer.h"
+#include "transfer/runtime/progress_dialog.h"
 
 namespace {
 
 using namespace std::string_literals;
 using testing::Contains;
+using testing::Each;
 using testing::ElementsAre;
 
 class Services : public testing::Test {
@@ -97,6 +99,30 @@ TEST_F(Services, ProgressFillsTheDialog) {
 
   xfSetTotalSize(transfer, 5'000'000'000);
   EXPECT_THAT(line.sizes, ElementsAre(100'000'000, INT32_MAX));
+}
+
+TEST(Panel, FramesItsColourRaisedOrSunken) {
+  constexpr COLORREF kWhite = RGB(255, 255, 255), kGrey = RGB(128, 128, 128), kFill = RGB(0, 0, 255), kNone = 0;
+  const ClientDC screen(nullptr);
+  const std::unique_ptr<HDC__, decltype(&DeleteDC)> dc(CreateCompatibleDC(screen.Get()), DeleteDC);
+  const UniqueGdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(screen.Get(), 8, 8));
+  const ScopedSelection selection(dc.get(), bitmap.get());
+  const auto pixels = [&] {
+    // The top and left edges, the right and bottom ones, the inside, and around the panel.
+    return std::array{GetPixel(dc.get(), 3, 1), GetPixel(dc.get(), 1, 2), GetPixel(dc.get(), 5, 2),
+                      GetPixel(dc.get(), 3, 4), GetPixel(dc.get(), 3, 2), GetPixel(dc.get(), 6, 2),
+                      GetPixel(dc.get(), 3, 5)};
+  };
+  for (const bool isRaised : {true, false}) {
+    PatBlt(dc.get(), 0, 0, 8, 8, BLACKNESS);
+    DrawPanel(dc.get(), 1, 1, 5, 4, kFill, isRaised);
+    const COLORREF light = isRaised ? kWhite : kGrey, shadow = isRaised ? kGrey : kWhite;
+    EXPECT_THAT(pixels(), ElementsAre(light, light, shadow, shadow, kFill, kNone, kNone)) << isRaised;
+  }
+  PatBlt(dc.get(), 0, 0, 8, 8, BLACKNESS);
+  DrawPanel(dc.get(), 1, 1, 0, 4, kFill, true);
+  DrawPanel(dc.get(), 1, 1, 5, 0, kFill, true);
+  EXPECT_THAT(pixels(), Each(kNone));
 }
 
 TEST_F(Services, FileWithoutANameGetsTheFirstFreeOne) {

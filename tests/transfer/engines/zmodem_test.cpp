@@ -49,6 +49,14 @@ class ZModemSession {
 
 std::string Times(int count, const std::string& text) { return count > 0 ? text + Times(count - 1, text) : ""; }
 
+// A sender that writes its hexadecimal digits in upper case.
+std::string InUpperCase(std::string line) {
+  for (char& byte : line) {
+    if (byte >= 'a' && byte <= 'f') byte -= 'a' - 'A';
+  }
+  return line;
+}
+
 // ---- Receiving ----
 
 TEST(ZModemReceive, AnswersEachFrameEndAndLeavesWhatFollowsTheGoodbye) {
@@ -94,6 +102,7 @@ TEST(ZModemReceive, AsksAgainAfterEachKindOfDamageTwentyTimes) {
       {"**\x18"
        "B0B01000000",
        "Persistent CRC or other ERROR"},
+      {InUpperCase(HexHeader(ZEOF, 1)), "Persistent CRC or other ERROR"},
       {BinaryHeader(ZDATA, 7), "Data has bad addr"},
       {HexHeader(ZNAK), "Receive file got ZNAK"},
       {HexHeader(ZCHALLENGE), "ReceiveFile: Wrong header 14"},
