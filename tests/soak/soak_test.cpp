@@ -212,8 +212,8 @@ TEST(Soak, NothingBreaksAndNothingGrows) {
     runRound();
   }
   ASSERT_TRUE(world.tally["uploads checked"] && world.tally["downloads checked"]);
-  const int handles = CountHandles();
   const std::map<HANDLE, std::string> handlesBefore = DescribeHandles();
+  const int handles = static_cast<int>(handlesBefore.size());
   const auto ownBytes = [&] {
     return static_cast<int>(HeapBytesInUse()) - kWineLeakPerWait * world.device.pendingWaits;
   };
