@@ -36,7 +36,7 @@ class TerminalPort : protected Line, public TerminalTest {
     BYTE keys[256] = {};
     keys[VK_CONTROL] = 0x80;
     SetKeyboardState(keys);
-    SendMessageA(comm, WM_KEYDOWN, key, 1);
+    Press(key);
     keys[VK_CONTROL] = 0;
     SetKeyboardState(keys);
   }
@@ -110,17 +110,18 @@ TEST_F(TerminalPort, KeysSendTheirSequences) {
       Press(key);
     }
     PressWithControl(VK_HOME);
+    PressWithControl('H');
     return Sent();
   };
   const std::string common = "a\b" CSI "D" CSI "A" CSI "C" CSI "B" ESC "OP" ESC "OQ" ESC "OR" ESC "OS\r";
   SetAutoProcess(comm, PW_AUTO_RECEIVE);
   EXPECT_EQ(pressAll(), "");
   SetAutoProcess(comm, PW_AUTO_KEYS);
-  EXPECT_EQ(pressAll(), common + CSI "2J");
+  EXPECT_EQ(pressAll(), common + CSI "2J\b");
   SetEmulation(comm, PW_EMULATION_VT52);
-  EXPECT_EQ(pressAll(), common);
+  EXPECT_EQ(pressAll(), common + "\b");
   SetEmulation(comm, PW_EMULATION_TTY);
-  EXPECT_EQ(pressAll(), "a\r");
+  EXPECT_EQ(pressAll(), "a\b\r\b");
   EXPECT_EQ(Screen(), "");
 }
 
