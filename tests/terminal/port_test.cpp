@@ -74,6 +74,22 @@ TEST_F(TerminalPort, InputAndOutputAreEchoedWhenAskedFor) {
   EXPECT_EQ(Screen(), "out|ab|cOK");
 }
 
+TEST_F(TerminalPort, TextFromTheScreenIsSentAsTheHostGaveItThoughTheEchoOverwritesIt) {
+  SetEcho(comm, 1);
+  Print("\fhello" CSI "H");
+  EXPECT_EQ(Output(comm, GetTextAt(comm, 1, 0), 4), 1);
+  EXPECT_EQ(Sent(), "ello");
+  EXPECT_EQ(Screen(), "elloo");
+  Print(CSI "4;8HATZ" CSI "4;9H");
+  EXPECT_EQ(OutputModem(comm, GetTextAt(comm, 7, 3)), 1);
+  EXPECT_EQ(Sent(), "ATZ");
+  SetModemOptions(comm, "Name\tATZ^M\tATDT\tATDP\tATS0=2^M\t+++ATH0^M");
+  SetDialTimeOut(comm, 1);
+  Print(CSI "4;1H5551234567" CSI "4;1H");
+  EXPECT_EQ(Dial(comm, GetTextAt(comm, 0, 3)), PW_DIAL_TIMEOUT);
+  EXPECT_EQ(Sent(), "ATDT5551234567\r\r");
+}
+
 TEST_F(TerminalPort, RequestsAreAnsweredWithoutEcho) {
   SetEcho(comm, 1);
   Print(CSI "6n" CSI "3;7H" CSI "6n" CSI "5n" CSI "1c" CSI "c" CSI "n");
