@@ -12,9 +12,10 @@ struct KeySequence {
   std::string_view bytes;
 };
 
-constexpr KeySequence kKeySequences[] = {{VK_BACK, "\b"},      {VK_LEFT, "\x1B[D"}, {VK_UP, "\x1B[A"},
-                                         {VK_RIGHT, "\x1B[C"}, {VK_DOWN, "\x1B[B"}, {VK_F1, "\x1BOP"},
-                                         {VK_F2, "\x1BOQ"},    {VK_F3, "\x1BOR"},   {VK_F4, "\x1BOS"}};
+// Backspace is not among them: its character 8 is sent, like that of Ctrl+H, in every emulation.
+constexpr KeySequence kKeySequences[] = {{VK_LEFT, "\x1B[D"}, {VK_UP, "\x1B[A"}, {VK_RIGHT, "\x1B[C"},
+                                         {VK_DOWN, "\x1B[B"}, {VK_F1, "\x1BOP"}, {VK_F2, "\x1BOQ"},
+                                         {VK_F3, "\x1BOR"},   {VK_F4, "\x1BOS"}};
 
 // Empty for a key that has none.
 std::string SequenceOf(const TerminalScreen& terminal, WPARAM key) {
@@ -62,7 +63,7 @@ LRESULT OnCommChar(HWND window, UINT message, WPARAM character, LPARAM keyData) 
     if (SendsKeys(comm.events.AutoProcess)) {
       if (byte == kEsc && IsScrolledBack(comm.terminal)) {
         TermAutoScroll(comm.terminal, ScrollReason::kReturnToBottom);
-      } else if (byte != '\b') {  // that one was sent when its key went down
+      } else {
         TerminalSend(comm, {&byte, 1});
       }
     }

@@ -107,8 +107,10 @@ int DialNumber(tagCOMCTL& comm, std::string_view number) {
 
 }  // namespace
 
+// On a copy: the text may be the screen's own, from GetTextAt, which the echo and the data that arrives during the
+// pauses overwrite.
 int WINAPI OutputModem(HWND window, const char* command) {
-  return WithRecord(window, [&](tagCOMCTL& comm) { return SendCommand(comm, TextOf(command)); });
+  return WithRecord(window, [&](tagCOMCTL& comm) { return SendCommand(comm, std::string(TextOf(command))); });
 }
 
 int WINAPI WaitForOk(HWND window) { return WithRecord(window, AwaitOk); }
@@ -126,9 +128,10 @@ int WINAPI InitModemForAnswer(HWND window) {
   return WithRecord(window, [](tagCOMCTL& comm) { return Initialise(comm) && RunModemString(comm, kModemAnswer); });
 }
 
+// On a copy, as OutputModem.
 int WINAPI Dial(HWND window, const char* number) {
   return WithRecord(window, [&](tagCOMCTL& comm) {
-    return ResultOr<int>(PW_DIAL_TIMEOUT, [&] { return DialNumber(comm, TextOf(number)); });
+    return ResultOr<int>(PW_DIAL_TIMEOUT, [&] { return DialNumber(comm, std::string(TextOf(number))); });
   });
 }
 

@@ -30,8 +30,11 @@ bool TerminalSend(tagCOMCTL& comm, std::string_view data) {
 }
 
 bool EchoAndQueue(tagCOMCTL& comm, std::string_view data) {
-  if (comm.io.Echo) TerminalWrite(comm, data);
-  return comm.IsPortOpen() && QueueOutput(comm, data);
+  if (!comm.io.Echo) return comm.IsPortOpen() && QueueOutput(comm, data);
+  // The data may be the screen's own text, from GetTextAt, which the echo overwrites.
+  const std::string bytes(data);
+  TerminalWrite(comm, bytes);
+  return comm.IsPortOpen() && QueueOutput(comm, bytes);
 }
 
 void EchoInput(tagCOMCTL& comm, std::string_view data) {

@@ -83,12 +83,22 @@ void FillCells(ScreenModel& screen, int first, int end) {
 
 enum Direction { kUp = -1, kDown = 1 };
 
+// The row that leaves a region at the top of the screen is the screen's past, as without a region. A region lower down
+// is part of a page whose rows above it stay, and its rows would come after them out of turn: it keeps none. The rows
+// outside the region stay, and so does the selection on them.
+void LeaveRegion(ScreenModel& screen, const ScrollRegion& region) {
+  const bool isKept = region.top == 0;
+  if (isKept) PushScrollBack(screen, 1);
+  // On the whole screen as in a region, the selection follows the rows that scroll only while there is a scroll-back.
+  if (screen.cScrollRows > 0) TermScrollSelection(screen, isKept ? -screen.cScrollRows : region.top, region.bottom);
+}
+
 void Scroll(ScreenModel& screen, Direction direction) {
   screen.FlushDirtyRows();
   if (!screen.HasPlanes()) return;
-  if (direction == kUp) PushScrollBack(screen, 1);
-
   const ScrollRegion region = RegionOf(screen);
+  if (direction == kUp) LeaveRegion(screen, region);
+
   const int upper = screen.CellAt(region.top, 0);
   const int lower = upper + screen.cColumns;
   const int length = screen.CellAt(region.bottom, 0) - upper;
@@ -194,7 +204,7 @@ void EraseToEndOfScreen(ScreenModel& screen) {
 }
 
 void ClearScreen(ScreenModel& screen) {
-  PushScrollBack(screen, screen.cRows);
+  TermShiftSelection(screen, PushScrollBack(screen, screen.cRows));
   MoveCursor(screen, 0, 0);
   EraseToEndOfScreen(screen);
 }
@@ -213,9 +223,9 @@ void TermScrollUp(ScreenModel& screen) { Scroll(screen, kUp); }
 
 void TermReverseIndex(ScreenModel& screen) { Scroll(screen, kDown); }
 
-void PushScrollBack(ScreenModel& screen, int count) {
+int PushScrollBack(ScreenModel& screen, int count) {
   CaptureScreenRows(screen, count);
-  if (screen.lpScrollChars.empty()) return;
+  if (screen.lpScrollChars.empty()) return 0;
   const int kept = std::min(count, screen.cScrollRows);
   for (int row = 0; row < kept; ++row) {
     const int oldest = screen.CellAt(screen.nOldestScrollRow, 0);
@@ -223,7 +233,7 @@ void PushScrollBack(ScreenModel& screen, int count) {
     screen.RowAttrs(row).copy(&screen.lpScrollAttrs[oldest], screen.cColumns);
     screen.nOldestScrollRow = (screen.nOldestScrollRow + 1) % screen.cScrollRows;
   }
-  TermShiftSelection(screen, kept);
+  return kept;
 }
 
 void CaptureScreenRows(ScreenModel& screen, int count) {

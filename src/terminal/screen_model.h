@@ -119,7 +119,7 @@ void LineFeed(ScreenModel& screen);
 // These move the scroll region, or without one the whole screen, by one row.
 void TermScrollUp(ScreenModel& screen);
 void TermReverseIndex(ScreenModel& screen);
-// Copies the top rows of the screen.
-void PushScrollBack(ScreenModel& screen, int count);
+// Copies the top rows of the screen, and returns how many the scroll-back kept. The selection stays where it is.
+int PushScrollBack(ScreenModel& screen, int count);
 // Writes the top rows to the capture file, if that records what was visible.
 void CaptureScreenRows(ScreenModel& screen, int count);

@@ -24,6 +24,11 @@ Cell CellOfPosition(const ScreenModel& screen, int position) {
 
 int SelectionEnd(const ScreenModel& screen) { return screen.CellAt(screen.nSelEndRow, screen.nSelEndColumn); }
 
+// Both ends may have come to rest where the rows stop: on the oldest row, or on the top row of a region.
+void KeepSelectionInOrder(ScreenModel& screen) {
+  if (TermSelectionLength(screen) < 0) screen.nSelStartColumn = screen.nSelEndColumn;
+}
+
 class RowWriter {
  public:
   RowWriter(char* buffer, int size) : m_buffer(buffer), m_size(size) { CopyText("", buffer, size); }
@@ -74,8 +79,14 @@ void TermShiftSelection(ScreenModel& screen, int rows) {
   for (int* row : {&screen.nSelStartRow, &screen.nSelEndRow, &screen.nAnchorRow}) {
     *row = std::max(*row - rows, -screen.cScrollRows);
   }
-  // Both ends may have come to rest on the oldest row.
-  if (TermSelectionLength(screen) < 0) screen.nSelStartColumn = screen.nSelEndColumn;
+  KeepSelectionInOrder(screen);
+}
+
+void TermScrollSelection(ScreenModel& screen, int first, int last) {
+  for (int* row : {&screen.nSelStartRow, &screen.nSelEndRow, &screen.nAnchorRow}) {
+    if (*row > first && *row <= last) --*row;
+  }
+  KeepSelectionInOrder(screen);
 }
 
 bool TermIsSelected(const ScreenModel& screen, int row, int column) {

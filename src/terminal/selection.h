@@ -12,6 +12,8 @@ void TermSelect(ScreenModel& screen, int fromRow, int fromColumn, int toRow, int
 void TermClearSelection(ScreenModel& screen);
 // Follows rows into the scroll-back, as far as that reaches.
 void TermShiftSelection(ScreenModel& screen, int rows);
+// Follows the rows after `first` up to `last` as they scroll up by one, onto `first`, whose own row leaves.
+void TermScrollSelection(ScreenModel& screen, int first, int last);
 bool TermIsSelected(const ScreenModel& screen, int row, int column);
 
 // A position is row * cColumns + column. The setters return 0, or -1 for a position that is not on the screen.

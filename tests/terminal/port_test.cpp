@@ -36,7 +36,7 @@ class TerminalPort : protected Line, public TerminalTest {
     BYTE keys[256] = {};
     keys[VK_CONTROL] = 0x80;
     SetKeyboardState(keys);
-    SendMessageA(comm, WM_KEYDOWN, key, 1);
+    Press(key);
     keys[VK_CONTROL] = 0;
     SetKeyboardState(keys);
   }
@@ -72,6 +72,22 @@ TEST_F(TerminalPort, InputAndOutputAreEchoedWhenAskedFor) {
   Print("\r\n");
   DiscardUntilLookUp(comm, "OK\0");
   EXPECT_EQ(Screen(), "out|ab|cOK");
+}
+
+TEST_F(TerminalPort, TextFromTheScreenIsSentAsTheHostGaveItThoughTheEchoOverwritesIt) {
+  SetEcho(comm, 1);
+  Print("\fhello" CSI "H");
+  EXPECT_EQ(Output(comm, GetTextAt(comm, 1, 0), 4), 1);
+  EXPECT_EQ(Sent(), "ello");
+  EXPECT_EQ(Screen(), "elloo");
+  Print(CSI "4;8HATZ" CSI "4;9H");
+  EXPECT_EQ(OutputModem(comm, GetTextAt(comm, 7, 3)), 1);
+  EXPECT_EQ(Sent(), "ATZ");
+  SetModemOptions(comm, "Name\tATZ^M\tATDT\tATDP\tATS0=2^M\t+++ATH0^M");
+  SetDialTimeOut(comm, 1);
+  Print(CSI "4;1H5551234567" CSI "4;1H");
+  EXPECT_EQ(Dial(comm, GetTextAt(comm, 0, 3)), PW_DIAL_TIMEOUT);
+  EXPECT_EQ(Sent(), "ATDT5551234567\r\r");
 }
 
 TEST_F(TerminalPort, RequestsAreAnsweredWithoutEcho) {
@@ -110,17 +126,18 @@ TEST_F(TerminalPort, KeysSendTheirSequences) {
       Press(key);
     }
     PressWithControl(VK_HOME);
+    PressWithControl('H');
     return Sent();
   };
   const std::string common = "a\b" CSI "D" CSI "A" CSI "C" CSI "B" ESC "OP" ESC "OQ" ESC "OR" ESC "OS\r";
   SetAutoProcess(comm, PW_AUTO_RECEIVE);
   EXPECT_EQ(pressAll(), "");
   SetAutoProcess(comm, PW_AUTO_KEYS);
-  EXPECT_EQ(pressAll(), common + CSI "2J");
+  EXPECT_EQ(pressAll(), common + CSI "2J\b");
   SetEmulation(comm, PW_EMULATION_VT52);
-  EXPECT_EQ(pressAll(), common);
+  EXPECT_EQ(pressAll(), common + "\b");
   SetEmulation(comm, PW_EMULATION_TTY);
-  EXPECT_EQ(pressAll(), "a\r");
+  EXPECT_EQ(pressAll(), "a\b\r\b");
   EXPECT_EQ(Screen(), "");
 }
 

@@ -251,6 +251,39 @@ TEST_F(Capture, EachModeRecordsItsOwn) {
   }
 }
 
+TEST_F(Capture, ARegionRecordsOnlyTheRowsThatLeaveTheTopOfTheScreen) {
+  const std::string belowATitle = "title" CSI "2;4r" CSI "2;1Ha\r\nb\r\nc";
+  const std::string aboveAStatusLine = CSI "4;1Hstatus" CSI "1;3r" CSI "Ha\r\nb\r\nc";
+  const struct {
+    std::string input;
+    int selectionStart;
+    int selectionLength;
+    const char* scrollBack;
+    const char* capture;
+    int selectionMovedTo;
+  } cases[] = {{belowATitle, 0, 5, "", "title|c|d|e", 0},
+               {belowATitle, 30, 1, "", "title|c|d|e", 10},
+               {aboveAStatusLine, 30, 6, "a|b", "a|b|c|d|e|status", 30},
+               {aboveAStatusLine, 20, 1, "a|b", "a|b|c|d|e|status", 0}};
+  for (const auto& test : cases) {
+    SCOPED_TRACE(testing::PrintToString(test.input) + Format(" at %d", test.selectionStart));
+    Restart();
+    SetScrollRows(comm, 5);
+    DeleteFileA(path.c_str());
+    SetCaptureMode(comm, PW_CAPTURE_VISIBLE);
+    ASSERT_EQ(SetCaptureFilename(comm, path.c_str()), 1);
+    Print(test.input);
+    Select(test.selectionStart, test.selectionLength);
+    const std::string selected = Selected();
+    Print("\r\nd\r\ne");
+    EXPECT_EQ(ScrollBack(), test.scrollBack);
+    EXPECT_EQ(GetSelectionStart(comm), test.selectionMovedTo);
+    EXPECT_EQ(Selected(), selected);
+    DestroyCommObject(comm);
+    EXPECT_EQ(Barred(ReadWholeFile(path)), test.capture);
+  }
+}
+
 TEST_F(Capture, AppendsAndKeepsOtherWritersOutUntilTheNextName) {
   WriteWholeFile(path, "old ");
   ASSERT_EQ(SetCaptureFilename(comm, path.c_str()), 1);

@@ -90,10 +90,14 @@ TEST_F(Scrolling, TheHostsOwnBarsTakeThePlaceOfTheWindows) {
   EXPECT_EQ(RangeOf(horizontal, SB_CTL), std::pair(0, 40));
   EXPECT_EQ(RangeOf(comm, SB_VERT), std::pair(-100, 15));
 
-  // A thumb further back than the message's 16 bits can say.
+  // A thumb further back than the message's 16 bits can say. A click shows the row at the top of the view.
   SetScrollPos(vertical, SB_CTL, -60'000, FALSE);
   Scroll(WM_VSCROLL, SB_THUMBPOSITION, -60'000);
-  EXPECT_EQ(GetScrollPos(vertical, SB_CTL), -60'000);
+  Mouse(WM_LBUTTONDOWN, {0, 0});
+  Mouse(WM_LBUTTONUP, {0, 0});
+  EXPECT_EQ(GetSelectionStart(comm), -60'000 * 80 + 1);
+  Scroll(WM_VSCROLL, SB_LINEDOWN);
+  EXPECT_EQ(GetScrollPos(vertical, SB_CTL), -59'999);
 
   SetVScrollBar(comm, nullptr, 0);
   SetScrollRows(comm, 30);
