@@ -338,16 +338,22 @@ TEST(ZModemSend, YModemGoesOverToZModemOnTheReceiversTerms) {
 TEST(ZModemSend, EscapesWhatTheReceiverAsksFor) {
   const std::string always = "\x18X\x18Q\x18S\x18\xD1\x18\xD3";
   const std::string mapOfReturnAndRubout = "\0\0\x10\0\0\0\0\0\0"s + "\0\x20\0\0\x01"s;
-  const std::pair<std::string, std::string> cases[] = {
-      {kReady, "\x10\r\x8D\x7F\xFF"},
-      {HexHeader(ZRINIT, Flags(ESCCTL)), "\x18P\x18M\x18\xCD\x7F\x18m"},
-      {"*" + LongHeader(ZRINIT, mapOfReturnAndRubout), "\x10\x18M\x18\xCD\x7F\x18m"},
+  const std::tuple<std::string, std::string, const char*> cases[] = {
+      {kReady, "\x10\r\x8D\x7F\xFF", "ZRQINIT ZFILE W ZDATA"},
+      {HexHeader(ZRINIT, Flags(ESCCTL)), "\x18P\x18M\x18\xCD\x7F\x18m", "ZRQINIT ZFILE W ZFILE W ZDATA"},
+      {"*" + LongHeader(ZRINIT, mapOfReturnAndRubout), "\x10\x18M\x18\xCD\x7F\x18m", "ZRQINIT ZFILE W ZFILE W ZDATA"},
   };
-  for (const auto& [ready, line] : cases) {
-    ZModemSession session;
-    session.transfer.AddFile("a", "\x18\x11\x13\x91\x93\x10\r\x8D\x7F\xFF");
-    ASSERT_TRUE(session.Send({ready, HexHeader(ZRPOS), kReady}, kProtocolYModem));
-    EXPECT_THAT(session.transfer.sent, HasSubstr(always + line + "\x18h"));
+  // A ZModem sender has offered the file before it hears the receiver's terms, and offers it again if they are new.
+  for (const int protocol : {kProtocolYModem, kProtocolZModem}) {
+    for (const auto& [ready, line, offers] : cases) {
+      ZModemSession session;
+      session.transfer.AddFile("a", "\x18\x11\x13\x91\x93\x10\r\x8D\x7F\xFF");
+      ASSERT_TRUE(session.Send({ready, HexHeader(ZRPOS), kReady}, protocol));
+      EXPECT_THAT(session.transfer.sent, HasSubstr(always + line + "\x18h"));
+      if (protocol == kProtocolZModem) {
+        EXPECT_THAT(session.Sent(), StartsWith(offers));
+      }
+    }
   }
 }
 
@@ -360,10 +366,13 @@ TEST(ZModemSend, CanAnnounceItsOwnTermsAndAskForACommand) {
   EXPECT_THAT(session.transfer.sent, StartsWith(HexHeader(ZSINIT, Flags(ESCCTL)) + "stop"));
   EXPECT_THAT(session.transfer.sent, HasSubstr(BinaryHeader(ZEOF, 1, Check::kCrc32)));
 
-  MemoryTransfer transfer;
-  transfer.replies = {kReady + HexHeader(ZCOMPL, 7), HexHeader(ZFIN)};
-  EXPECT_EQ(CZModem(transfer.record).SendRemoteCommand("date"), 7);
-  EXPECT_EQ(FrameReader(transfer.sent).words, "ZCOMMAND W ZFIN");
+  for (const auto& [ready, words] : {std::pair(kReady, "ZCOMMAND W ZFIN"),
+                                     {HexHeader(ZRINIT, Flags(ESCCTL)), "ZCOMMAND W ZCOMMAND W ZFIN"}}) {
+    MemoryTransfer transfer;
+    transfer.replies = {ready, HexHeader(ZCOMPL, 7), HexHeader(ZFIN)};
+    EXPECT_EQ(CZModem(transfer.record).SendRemoteCommand("date"), 7);
+    EXPECT_EQ(FrameReader(transfer.sent).words, words);
+  }
 }
 
 // ---- Both ----
