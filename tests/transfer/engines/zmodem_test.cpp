@@ -324,6 +324,22 @@ TEST(ZModemSend, FailsWithoutReportingTheFileDone) {
   }
 }
 
+TEST(ZModemSend, AFileThatTheReceiverTakesBackIsDoneOnlyWhenItsEndIsSentAgain) {
+  const std::tuple<Replies, const char*, bool> cases[] = {
+      {{HexHeader(ZRPOS), HexHeader(ZRPOS, 1024), kReady}, "ZDATA:1024 1024W cancel", false},
+      {{HexHeader(ZRPOS), HexHeader(ZRPOS, 1024), HexHeader(ZACK, 2048), kReady},
+       "ZDATA:1024 1024W ZDATA:2048 952E ZEOF:3000 ZFIN",
+       true},
+  };
+  for (const auto& [replies, resent, isDone] : cases) {
+    ZModemSession session;
+    session.transfer.AddFile("a", std::string(3000, 'x'));
+    EXPECT_EQ(session.Send(replies), isDone);
+    EXPECT_EQ(session.Sent(), "ZRQINIT ZFILE W ZDATA:0 1024G 1024G 952E ZEOF:3000 "s + resent);
+    EXPECT_EQ(session.transfer.filesDone, isDone ? 1 : 0);
+  }
+}
+
 TEST(ZModemSend, YModemGoesOverToZModemOnTheReceiversTerms) {
   ZModemSession session;
   session.transfer.AddFile("a", std::string(300, 'x'));
@@ -366,8 +382,8 @@ TEST(ZModemSend, CanAnnounceItsOwnTermsAndAskForACommand) {
   EXPECT_THAT(session.transfer.sent, StartsWith(HexHeader(ZSINIT, Flags(ESCCTL)) + "stop"));
   EXPECT_THAT(session.transfer.sent, HasSubstr(BinaryHeader(ZEOF, 1, Check::kCrc32)));
 
-  for (const auto& [ready, words] : {std::pair(kReady, "ZCOMMAND W ZFIN"),
-                                     {HexHeader(ZRINIT, Flags(ESCCTL)), "ZCOMMAND W ZCOMMAND W ZFIN"}}) {
+  for (const auto& [ready, words] :
+       {std::pair(kReady, "ZCOMMAND W ZFIN"), {HexHeader(ZRINIT, Flags(ESCCTL)), "ZCOMMAND W ZCOMMAND W ZFIN"}}) {
     MemoryTransfer transfer;
     transfer.replies = {ready, HexHeader(ZCOMPL, 7), HexHeader(ZFIN)};
     EXPECT_EQ(CZModem(transfer.record).SendRemoteCommand("date"), 7);
