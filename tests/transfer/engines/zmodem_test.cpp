@@ -132,6 +132,22 @@ TEST(ZModemReceive, AnswersTheSendersRequestsAndInterruptsAsItWasTold) {
   EXPECT_EQ(session.File(), "1");
 }
 
+TEST(ZModemReceive, DropsWhatWaitsAtTheStartUnlessTheSenderAskedForTheDownload) {
+  const std::string rest = HexHeader(ZRQINIT).substr(6) + Offer(std::string(60, 'n'));
+  for (const bool isRequested : {false, true}) {
+    ZModemSession session;
+    session.transfer.input = rest;
+    session.transfer.record.isRequestedByFarSide = isRequested;
+    // A sender that was cut short offers its file again.
+    Replies replies = {LastData("1")};
+    if (!isRequested) replies.push_front(Offer(std::string(60, 'n')));
+    ASSERT_TRUE(session.Receive(replies)) << isRequested;
+    EXPECT_EQ(session.Sent(), "ZRINIT ZRPOS:0 ZRINIT ZFIN");
+    EXPECT_EQ(session.File(std::string(60, 'n')), "1");
+    EXPECT_EQ(session.transfer.now, isRequested ? 300U : 300U + 1000U);
+  }
+}
+
 TEST(ZModemReceive, FailsWithoutReportingTheFileDone) {
   const struct {
     const char* what;
