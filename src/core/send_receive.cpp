@@ -56,9 +56,18 @@ void ReceivePump(tagCOMCTL& comm) {
   // A line that is faster than the terminal must not keep the window in here. Whatever lies beyond one full buffer
   // arrived during this tick, and so brings another.
   int budget = std::max({comm.line.InBufferSize, comm.events.lastInCount, kLeastPumpBudget});
-  for (int count = kPumpChunk; count == kPumpChunk && budget > 0 && !IsTransferRunning(comm); budget -= count) {
-    count = ReadAvailable(comm, chunk);
-    const std::string_view data(chunk.data(), count);
+  for (bool isMore = true; isMore && budget > 0 && !IsTransferRunning(comm);) {
+    const int count = ReadAvailable(comm, chunk);
+    isMore = count == kPumpChunk;
+    std::string_view data(chunk.data(), count);
+    // A ZModem sender's greeting is often followed at once by its offer, which the download needs. Should the download
+    // not start after all, the rest comes round again.
+    if (const size_t end = FindZModemTriggerEnd(comm, data); end < data.size()) {
+      comm.io.givenBack.Add(data.substr(end));
+      data = data.substr(0, end);
+      isMore = true;
+    }
+    budget -= static_cast<int>(data.size());
     EchoInput(comm, data);
     for (const char byte : data) {
       FeedLookUp(comm, byte);

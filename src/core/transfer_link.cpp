@@ -9,6 +9,14 @@ namespace {
 
 constexpr std::string_view kZModemTrigger = "**\030B00";
 
+// How many of the trigger's bytes have matched once the byte follows.
+size_t MatchTrigger(size_t matched, char byte) {
+  if (byte == kZModemTrigger[matched]) return matched + 1;
+  if (byte != '*') return 0;
+  // A star begins the trigger anew, unless it follows two: then the last two still count.
+  return matched == 2 ? matched : 1;
+}
+
 class CommAsOwner final : public TransferOwner {
  public:
   explicit CommAsOwner(tagCOMCTL& comm) : m_comm(comm.shared_from_this()) {}
@@ -71,17 +79,20 @@ void EndTransferThread(tagCOMCTL& comm) {
   if (!comm.IsAlive()) OnTransferStep(owner, 0, kStepCloseDialog);
 }
 
+size_t FindZModemTriggerEnd(const tagCOMCTL& comm, std::string_view data) {
+  if (!comm.transfer.AutoZModem || IsTransferRunning(comm)) return data.size();
+  size_t matched = comm.transfer.triggerMatched;
+  for (size_t index = 0; index < data.size(); ++index) {
+    matched = MatchTrigger(matched, data[index]);
+    if (matched == kZModemTrigger.size()) return index + 1;
+  }
+  return data.size();
+}
+
 void AutoZModemCheck(tagCOMCTL& comm, char byte) {
   if (!comm.transfer.AutoZModem || IsTransferRunning(comm)) return;
   size_t& matched = comm.transfer.triggerMatched;
-  if (byte == kZModemTrigger[matched]) {
-    ++matched;
-  } else if (byte != '*') {
-    matched = 0;
-  } else if (matched != 2) {
-    // A star begins the trigger anew, unless it follows two: then the last two still count.
-    matched = 1;
-  }
+  matched = MatchTrigger(matched, byte);
   if (matched < kZModemTrigger.size()) return;
   matched = 0;
   RequestTransfer(*AsTransferOwner(comm), kDownload, "", kProtocolZModem);

@@ -24,6 +24,8 @@ void EndTransferThread(tagCOMCTL& comm);
 
 // Starts a download when the byte completes a ZModem sender's greeting.
 void AutoZModemCheck(tagCOMCTL& comm, char byte);
+// The length of the data up to the byte that would start that download, or all of it. Changes nothing.
+size_t FindZModemTriggerEnd(const tagCOMCTL& comm, std::string_view data);
 
 // The engine's last status text.
 std::string GetXferMessage(HWND window);

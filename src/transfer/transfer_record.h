@@ -35,6 +35,8 @@ struct _TRANSFER {
   int64_t receivePosition = 0;  // includes what a resumed file already had
   bool hasError = false;        // a file failed: the far side gets the cancel sequence, and the transfer fails
   KermitState kermit{};
+  // By the far side, which may have sent more than its request: what waits in the input at the start is not stray.
+  bool isRequestedByFarSide = false;
 
   // The services' own.
   int64_t totalSize = 0;

@@ -164,6 +164,18 @@ TEST_F(LrzszBatch, ZModemReceivesWithTheSendersOtherHabits) {
   }
 }
 
+TEST_F(LrzszBatch, ZModemSendsToAReceiverThatWantsEveryControlEscaped) {
+  for (const int baudRate : {115'200, 921'600}) {
+    SCOPED_TRACE(baudRate);
+    cable.SetBaudRate(baudRate);
+    const std::string at = std::to_string(baudRate);
+    const std::vector<NamedFile> files = {{"values" + at, AllByteValues() + RandomBytes(40'000, baudRate)},
+                                          {"short" + at, "\r\n\x11\x13\x18"}};
+    StartUpload(kZModemPeer, files, "--escape");
+    ExpectArrival(kZModemPeer, files, remote);
+  }
+}
+
 TEST_F(LrzszBatch, YModemSendsToAZModemReceiver) {
   const Peer peer{"", PW_PROTOCOL_YMODEM, "", "rz -b --escape"};
   ExpectUpload(peer, {{"a", AllByteValues() + RandomBytes(9000)}, {"b", "second"}});

@@ -7,7 +7,7 @@
 #include "transfer/runtime/transfer_state.h"
 
 // Upload and Download: adds the name to the queue and, unless one runs in that direction, starts a transfer. A protocol
-// that is given here takes the place of the object's own.
+// that is given here is the one that the far side has asked for, and takes the place of the object's own.
 bool RequestTransfer(TransferOwner& owner, TransferDirection direction, std::string_view name,
                      std::optional<int> protocol = {});
 

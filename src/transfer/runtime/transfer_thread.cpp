@@ -46,6 +46,7 @@ void TransferRun::TransferThread(const KernelEvent& stop) {
 bool TransferRun::RunSession() {
   if (m_protocol) xfLogProtocol(m_transfer, *m_protocol);
   m_transfer.protocol = m_protocol ? *m_protocol : xfGetProtocol(m_transfer);
+  m_transfer.isRequestedByFarSide = m_protocol.has_value();
   const ScopeExit restore([&] { RestoreTransferPort(); });
   if (!PrepareTransferPort()) return false;
   OpenDialog();

@@ -35,7 +35,8 @@ int CZModem::ZModemReceive(int protocol) {
   m_triesZModem = protocol == kProtocolZModem;
 
   xfDelay(m_transfer, kSettlingTime);
-  if (xfInCount(m_transfer) > kMostInputAtStart) {
+  // A sender that has asked for the download may have offered its first file along with the request.
+  if (!m_transfer.isRequestedByFarSide && xfInCount(m_transfer) > kMostInputAtStart) {
     xfDelay(m_transfer, kWaitForStrayInput);
     PurgeInput();
   }

@@ -197,6 +197,8 @@ class CZModem {
   // ---- zmodem_send.cpp ----
   bool AwaitReceiverInit();
   bool AcceptReceiverInit();
+  // Whether the receiver asks for more to be escaped than was.
+  bool TakeReceiverFlags();
   void SetEscapeMap();
   bool SendSessionInit();
   Outcome SendFileHeader(const std::string& block);

@@ -46,10 +46,7 @@ bool CZModem::AwaitReceiverInit() {
 }
 
 bool CZModem::AcceptReceiverInit() {
-  m_receiverFlags = m_header.bytes[ZF0];
-  if (m_receiverFlags & ESCCTL) m_options.escapesAllControls = true;
-  if (m_header.bytes[ZF1] & kHasEscapeMap) SetEscapeMap();
-
+  TakeReceiverFlags();
   int length = GetHeaderPosition() & UINT16_MAX;
   Trace("Rxbuflen=%d Tframlen=%ld", length, static_cast<long>(m_options.frameLengthLimit));
   if (length < int{kSmallestBuffer} || length > int{kLongBlock}) {
@@ -66,6 +63,15 @@ bool CZModem::AcceptReceiverInit() {
   Trace("Rxbuflen=%d blklen=%d", length, static_cast<int>(m_blockLength));
   Trace("Txwindow = %u Txwspac = %d", 0U, 0);
   return true;
+}
+
+bool CZModem::TakeReceiverFlags() {
+  const bool escapedAll = m_options.escapesAllControls;
+  const auto escaped = m_escapeMap;
+  m_receiverFlags = m_header.bytes[ZF0];
+  if (m_receiverFlags & ESCCTL) m_options.escapesAllControls = true;
+  if (m_header.bytes[ZF1] & kHasEscapeMap) SetEscapeMap();
+  return !escapedAll && (m_options.escapesAllControls || (m_escapeMap & ~escaped).any());
 }
 
 void CZModem::SetEscapeMap() {
@@ -117,13 +123,13 @@ std::optional<int> CZModem::SendRemoteCommand(std::string_view command) {
     SendBinaryHeader(ZCOMMAND);
     SendDataSubpacket(std::string(command) + '\0', ZCRCW);
     int type = ReceiveHeader();
-    while (type == ZRINIT) type = ReceiveHeader();
+    while (type == ZRINIT && !TakeReceiverFlags()) type = ReceiveHeader();
     if (type == ZCOMPL) {
       const int status = GetHeaderPosition();
       SayGoodbye();
       return status;
     }
-    if (type != ZNAK && type != kLineError) break;
+    if (type != ZNAK && type != kLineError && type != ZRINIT) break;
   }
   return {};
 }
@@ -156,8 +162,9 @@ std::optional<CZModem::Outcome> CZModem::AwaitFileAnswer() {
       case ZNAK:
         return {};
       case ZRINIT:
-        // It has probably crossed the offer, and the answer is still to come.
-        if (!SkipToHeader()) return {};
+        // A receiver that wants more escaped than the offer was could not read it. Any other has probably crossed the
+        // offer, and its answer is still to come.
+        if (TakeReceiverFlags() || !SkipToHeader()) return {};
         break;
       case ZSKIP:
       case ZFERR:

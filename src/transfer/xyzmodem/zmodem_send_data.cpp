@@ -150,7 +150,8 @@ bool CZModem::Reposition(int32_t position) {
     return false;
   }
 
-  file.isEndSeen = false;
+  // The end has to be sent again before the receiver can have the whole file.
+  file.isEndSeen = file.wasEndSent = false;
   file.repeatCount = position == file.lastSyncPosition ? file.repeatCount + 1 : 0;
   file.position = file.lastSyncPosition = position;
   if (file.repeatCount > kMostRepeats) {

@@ -132,6 +132,22 @@ TEST(ZModemReceive, AnswersTheSendersRequestsAndInterruptsAsItWasTold) {
   EXPECT_EQ(session.File(), "1");
 }
 
+TEST(ZModemReceive, DropsWhatWaitsAtTheStartUnlessTheSenderAskedForTheDownload) {
+  const std::string rest = HexHeader(ZRQINIT).substr(6) + Offer(std::string(60, 'n'));
+  for (const bool isRequested : {false, true}) {
+    ZModemSession session;
+    session.transfer.input = rest;
+    session.transfer.record.isRequestedByFarSide = isRequested;
+    // A sender that was cut short offers its file again.
+    Replies replies = {LastData("1")};
+    if (!isRequested) replies.push_front(Offer(std::string(60, 'n')));
+    ASSERT_TRUE(session.Receive(replies)) << isRequested;
+    EXPECT_EQ(session.Sent(), "ZRINIT ZRPOS:0 ZRINIT ZFIN");
+    EXPECT_EQ(session.File(std::string(60, 'n')), "1");
+    EXPECT_EQ(session.transfer.now, isRequested ? 300U : 300U + 1000U);
+  }
+}
+
 TEST(ZModemReceive, FailsWithoutReportingTheFileDone) {
   const struct {
     const char* what;
@@ -324,6 +340,22 @@ TEST(ZModemSend, FailsWithoutReportingTheFileDone) {
   }
 }
 
+TEST(ZModemSend, AFileThatTheReceiverTakesBackIsDoneOnlyWhenItsEndIsSentAgain) {
+  const std::tuple<Replies, const char*, bool> cases[] = {
+      {{HexHeader(ZRPOS), HexHeader(ZRPOS, 1024), kReady}, "ZDATA:1024 1024W cancel", false},
+      {{HexHeader(ZRPOS), HexHeader(ZRPOS, 1024), HexHeader(ZACK, 2048), kReady},
+       "ZDATA:1024 1024W ZDATA:2048 952E ZEOF:3000 ZFIN",
+       true},
+  };
+  for (const auto& [replies, resent, isDone] : cases) {
+    ZModemSession session;
+    session.transfer.AddFile("a", std::string(3000, 'x'));
+    EXPECT_EQ(session.Send(replies), isDone);
+    EXPECT_EQ(session.Sent(), "ZRQINIT ZFILE W ZDATA:0 1024G 1024G 952E ZEOF:3000 "s + resent);
+    EXPECT_EQ(session.transfer.filesDone, isDone ? 1 : 0);
+  }
+}
+
 TEST(ZModemSend, YModemGoesOverToZModemOnTheReceiversTerms) {
   ZModemSession session;
   session.transfer.AddFile("a", std::string(300, 'x'));
@@ -338,16 +370,22 @@ TEST(ZModemSend, YModemGoesOverToZModemOnTheReceiversTerms) {
 TEST(ZModemSend, EscapesWhatTheReceiverAsksFor) {
   const std::string always = "\x18X\x18Q\x18S\x18\xD1\x18\xD3";
   const std::string mapOfReturnAndRubout = "\0\0\x10\0\0\0\0\0\0"s + "\0\x20\0\0\x01"s;
-  const std::pair<std::string, std::string> cases[] = {
-      {kReady, "\x10\r\x8D\x7F\xFF"},
-      {HexHeader(ZRINIT, Flags(ESCCTL)), "\x18P\x18M\x18\xCD\x7F\x18m"},
-      {"*" + LongHeader(ZRINIT, mapOfReturnAndRubout), "\x10\x18M\x18\xCD\x7F\x18m"},
+  const std::tuple<std::string, std::string, const char*> cases[] = {
+      {kReady, "\x10\r\x8D\x7F\xFF", "ZRQINIT ZFILE W ZDATA"},
+      {HexHeader(ZRINIT, Flags(ESCCTL)), "\x18P\x18M\x18\xCD\x7F\x18m", "ZRQINIT ZFILE W ZFILE W ZDATA"},
+      {"*" + LongHeader(ZRINIT, mapOfReturnAndRubout), "\x10\x18M\x18\xCD\x7F\x18m", "ZRQINIT ZFILE W ZFILE W ZDATA"},
   };
-  for (const auto& [ready, line] : cases) {
-    ZModemSession session;
-    session.transfer.AddFile("a", "\x18\x11\x13\x91\x93\x10\r\x8D\x7F\xFF");
-    ASSERT_TRUE(session.Send({ready, HexHeader(ZRPOS), kReady}, kProtocolYModem));
-    EXPECT_THAT(session.transfer.sent, HasSubstr(always + line + "\x18h"));
+  // A ZModem sender has offered the file before it hears the receiver's terms, and offers it again if they are new.
+  for (const int protocol : {kProtocolYModem, kProtocolZModem}) {
+    for (const auto& [ready, line, offers] : cases) {
+      ZModemSession session;
+      session.transfer.AddFile("a", "\x18\x11\x13\x91\x93\x10\r\x8D\x7F\xFF");
+      ASSERT_TRUE(session.Send({ready, HexHeader(ZRPOS), kReady}, protocol));
+      EXPECT_THAT(session.transfer.sent, HasSubstr(always + line + "\x18h"));
+      if (protocol == kProtocolZModem) {
+        EXPECT_THAT(session.Sent(), StartsWith(offers));
+      }
+    }
   }
 }
 
@@ -360,10 +398,13 @@ TEST(ZModemSend, CanAnnounceItsOwnTermsAndAskForACommand) {
   EXPECT_THAT(session.transfer.sent, StartsWith(HexHeader(ZSINIT, Flags(ESCCTL)) + "stop"));
   EXPECT_THAT(session.transfer.sent, HasSubstr(BinaryHeader(ZEOF, 1, Check::kCrc32)));
 
-  MemoryTransfer transfer;
-  transfer.replies = {kReady + HexHeader(ZCOMPL, 7), HexHeader(ZFIN)};
-  EXPECT_EQ(CZModem(transfer.record).SendRemoteCommand("date"), 7);
-  EXPECT_EQ(FrameReader(transfer.sent).words, "ZCOMMAND W ZFIN");
+  for (const auto& [ready, words] :
+       {std::pair(kReady, "ZCOMMAND W ZFIN"), {HexHeader(ZRINIT, Flags(ESCCTL)), "ZCOMMAND W ZCOMMAND W ZFIN"}}) {
+    MemoryTransfer transfer;
+    transfer.replies = {ready, HexHeader(ZCOMPL, 7), HexHeader(ZFIN)};
+    EXPECT_EQ(CZModem(transfer.record).SendRemoteCommand("date"), 7);
+    EXPECT_EQ(FrameReader(transfer.sent).words, words);
+  }
 }
 
 // ---- Both ----
