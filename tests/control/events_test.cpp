@@ -238,6 +238,8 @@ struct Script {
   const wchar_t* handlers;
 };
 
+void PrintTo(const Script& script, std::ostream* out) { *out << ToAnsi(script.language); }
+
 // Handlers in the system's script engines, which reach the control as the script's named item.
 class ScriptHandlers : public OpenControlTest, public testing::WithParamInterface<Script> {
  protected:
@@ -254,8 +256,8 @@ class ScriptHandlers : public OpenControlTest, public testing::WithParamInterfac
   }
 };
 
-INSTANTIATE_TEST_SUITE_P(, ScriptHandlers,
-                         testing::Values(Script{L"VBScript", LR"(
+constexpr Script kVBScript{L"VBScript",
+                           LR"(
 Dim log
 Sub comm_OnComm()
   log = log & "OnComm " & comm.CommEvent & ", "
@@ -263,12 +265,16 @@ End Sub
 Sub comm_Receive()
   log = log & "Receive " & comm.Input & ", "
 End Sub
-)"},
-                                         Script{L"JScript", LR"(
+)"};
+
+constexpr Script kJScript{L"JScript",
+                          LR"(
 var log = "";
 function comm_OnComm() { log += "OnComm " + comm.CommEvent + ", "; }
 function comm_Receive() { log += "Receive " + comm.Input + ", "; }
-)"}),
+)"};
+
+INSTANTIATE_TEST_SUITE_P(, ScriptHandlers, testing::Values(kVBScript, kJScript),
                          [](const auto& run) { return ToAnsi(run.param.language); });
 
 TEST_P(ScriptHandlers, ReadTheEventAndTheDataInOrder) {
