@@ -12,7 +12,9 @@ namespace {
 
 constexpr long kWait = 2000;
 
-double SecondsOf(FILETIME time) { return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32 | time.dwLowDateTime) / 1e7; }
+double SecondsOf(FILETIME time) {
+  return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32 | time.dwLowDateTime) / 1e7;
+}
 
 double ThreadSeconds() {
   FILETIME created{}, ended{}, kernel{}, user{};
@@ -24,6 +26,13 @@ double ProcessSeconds() {
   FILETIME created{}, ended{}, kernel{}, user{};
   GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user);
   return SecondsOf(kernel) + SecondsOf(user);
+}
+
+double UnixSeconds() {
+  constexpr ULONGLONG kUnixEpoch = 116'444'736'000'000'000;
+  FILETIME now{};
+  GetSystemTimePreciseAsFileTime(&now);
+  return ((static_cast<ULONGLONG>(now.dwHighDateTime) << 32 | now.dwLowDateTime) - kUnixEpoch) / 1e7;
 }
 
 // The Wine server of this run answers every look at the message queue. Its times are read through the drive that
@@ -87,7 +96,7 @@ struct Spent {
     const Stopwatch watch;
     wait();
     const double seconds = watch.Seconds();
-    ownShare = (ThreadSeconds() - thread) / seconds;
+    ownShare = std::max(0.0, ThreadSeconds() - thread) / seconds;
     allShare = (ProcessSeconds() - process + clock.Seconds() - server) / seconds;
   }
 
@@ -112,18 +121,16 @@ TEST(Control, DelayToInputsReturn) {
   OpenControl comm;
   comm.Set("InputLen", 1);
   comm.Set("InTimeOut", static_cast<long>(kPatience));
+  const TempFolder folder;
   std::vector<double> delays;
-  for (int round = 0; round < 100; ++round) {
-    std::optional<Stopwatch> watch;
-    // Sent from inside the wait.
-    const WhenReady send([&] { return AsLong(comm.Get("Busy")).value_or(0) != 0; },
-                         [&] {
-                           watch.emplace();
-                           comm.cable.Send("x");
-                         });
+  for (int round = 0; round < 50; ++round) {
+    // Sent by the far end while the wait sleeps, which notes the moment on the clock that both sides read.
+    comm.cable.RunPeer("exec bash -c 'sleep 0.05; sent=$EPOCHREALTIME; printf x; echo $sent >" +
+                       folder.LinuxPath("sent") + "'");
     ASSERT_EQ(AsAnsiText(comm.Get("Input")).value_or("?"), "x");
-    ASSERT_TRUE(watch);
-    delays.push_back(watch->Seconds());
+    const double returned = UnixSeconds();
+    ASSERT_EQ(comm.cable.WaitForPeer(), 0);
+    delays.push_back(returned - std::stod(ReadWholeFile(folder.Path("sent"))));
   }
   std::ranges::sort(delays);
   PrintRow("From a byte's arrival to Input's return, median", Format("%.2f ms", 1000 * delays[delays.size() / 2]),
