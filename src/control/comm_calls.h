@@ -24,6 +24,7 @@ inline std::string TargetList(std::string texts, char separator) {
   return texts + '\0';
 }
 
-inline void PumpWaitingMessages() {
-  PumpMessagesWhile([] { return true; });
+// False when it met a WM_QUIT, which it has left for the host's own loop.
+inline bool PumpWaitingMessages() {
+  return PumpMessagesWhile([] { return true; });
 }

@@ -1,6 +1,8 @@
 // The port's and the transfers' events, and what a handler may do inside them.
 #include "control/fixture/control_fixture.h"
+#include "control/fixture/script_host.h"
 #include "platform/format.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -230,6 +232,76 @@ INSTANTIATE_TEST_SUITE_P(
                                      "WindowClick", "WindowDblClick", "WindowPaint", "WindowHide", "WindowCommand"),
                      testing::Values(Deed::kRelease, Deed::kClosePort, Deed::kDisconnect)),
     NameOf);
+
+struct Script {
+  const wchar_t* language;
+  const wchar_t* handlers;
+};
+
+void PrintTo(const Script& script, std::ostream* out) { *out << ToAnsi(script.language); }
+
+// Handlers in the system's script engines, which reach the control as the script's named item.
+class ScriptHandlers : public OpenControlTest, public testing::WithParamInterface<Script> {
+ protected:
+  int Connections() {
+    ComPtr<IConnectionPoint> point;
+    ComPtr<IEnumConnections> connections;
+    EXPECT_EQ(As<IConnectionPointContainer>()->FindConnectionPoint(DIID__IKelCommEvents, point.Put()), S_OK);
+    EXPECT_EQ(point->EnumConnections(connections.Put()), S_OK);
+    int count = 0;
+    for (CONNECTDATA connection{}; connections->Next(1, &connection, nullptr) == S_OK; ++count) {
+      connection.pUnk->Release();
+    }
+    return count;
+  }
+};
+
+constexpr Script kVBScript{L"VBScript",
+                           LR"(
+Dim log
+Sub comm_OnComm()
+  log = log & "OnComm " & comm.CommEvent & ", "
+End Sub
+Sub comm_Receive()
+  log = log & "Receive " & comm.Input & ", "
+End Sub
+)"};
+
+constexpr Script kJScript{L"JScript",
+                          LR"(
+var log = "";
+function comm_OnComm() { log += "OnComm " + comm.CommEvent + ", "; }
+function comm_Receive() { log += "Receive " + comm.Input + ", "; }
+)"};
+
+INSTANTIATE_TEST_SUITE_P(, ScriptHandlers, testing::Values(kVBScript, kJScript),
+                         [](const auto& run) { return ToAnsi(run.param.language); });
+
+TEST_P(ScriptHandlers, ReadTheEventAndTheDataInOrder) {
+  ScriptHost script(GetParam().language, control.Get(), L"comm");
+  const int before = Connections();
+  script.Run(GetParam().handlers);
+  // Wine's engines connect no handler of a named item by themselves, so the host does, as its ConnectObject would.
+  EXPECT_EQ(Connections(), before);
+  script.ConnectObject(L"comm_");
+  Set("AutoProcess", 0);
+  Set("RThreshold", 1);
+  for (const char* byte : {"a", "b"}) {
+    cable.Send(byte);
+    ASSERT_TRUE(WaitUntil([&] { return script.Variable("log").ends_with(Format("Receive %s, ", byte)); }));
+  }
+  EXPECT_EQ(script.Variable("log"), "OnComm 2, Receive a, OnComm 2, Receive b, ");
+  EXPECT_THAT(script.errors, testing::IsEmpty());
+}
+
+using ScriptEngine = ControlTest;
+
+TEST_F(ScriptEngine, JScriptCannotBindAHandlerOfItsOwnUnderWine) {
+  ScriptHost script(L"JScript", control.Get(), L"comm");
+  script.Run(L"function comm::OnComm() {}");
+  // Wine's engine asks the item to bind the handler (IBindEventHandler), which only an HTML document's objects do.
+  EXPECT_THAT(script.errors, ElementsAre("1: 80004002"));
+}
 
 using Waiting = OpenControlTest;
 
