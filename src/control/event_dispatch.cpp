@@ -65,7 +65,8 @@ int CALLBACK CKelCommCtl::OnCommEvent(HWND window, int /*controlId*/, int /*code
 void CKelCommCtl::DispatchCommEvent(HWND window) {
   const ComPtr<IKelComm> keepAlive(this);
   const int code = GetLastCommEvent(window);
-  // Chosen before OnComm, whose handler may start the next transfer and so change the status.
+  // The transfer status is read before OnComm, not after it: that handler may start the next transfer, which changes
+  // the status, and the host would then hear of a step that this event does not report and miss the one that it does.
   const EventRow* row =
       code == PW_EVENT_TRANSFER ? FindRow(kTransferEvents, GetTransferStatus(window)) : FindRow(kCommEvents, code);
   if (!m_properties.IgnoreOnComm) m_fire.Fire_OnComm();

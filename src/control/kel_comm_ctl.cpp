@@ -19,6 +19,10 @@ FONTDESC DefaultFont() {
 
 }  // namespace
 
+// The script extension and the telephony wrapper are made before the hidden comm object, since they are members that
+// never change and are built before this body runs. Neither needs a comm window: the script extension only keeps the
+// control, and the telephony thread hands its messages to this thread, which handles none before the constructor has
+// returned.
 CKelCommCtl::CKelCommCtl()
     : m_ctlCommObject(Lifetime(), std::bind_front(&CKelCommCtl::OnTerminalMessage, this)),
       m_pScriptExtension(CreateObject<CScriptExtension>()),

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace {
 
 constexpr char kSection[] = "Comm";
@@ -19,7 +21,11 @@ int CProfileFile::GetInt(const char* key, int fallback) const {
 }
 
 bool CProfileFile::WriteString(const char* key, const char* text) const {
-  return WritePrivateProfileStringA(kSection, key, text, m_szPath.c_str());
+  if (!text) return WritePrivateProfileStringA(kSection, key, nullptr, m_szPath.c_str());
+  // A line break would end the value there, and what follows it would be read as keys and sections of their own.
+  std::string value = text;
+  std::erase_if(value, [](char c) { return c == '\r' || c == '\n'; });
+  return WritePrivateProfileStringA(kSection, key, value.c_str(), m_szPath.c_str());
 }
 
 bool CProfileFile::WriteInt(const char* key, int number) const {

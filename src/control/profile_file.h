@@ -12,7 +12,7 @@ class CProfileFile {
   std::string GetString(const char* key, const char* fallback) const;
   int GetInt(const char* key, int fallback) const;
 
-  // After false the reason is in GetLastError. A null text removes the key.
+  // After false the reason is in GetLastError. A null text removes the key. Line breaks are dropped from a text.
   bool WriteString(const char* key, const char* text) const;
   bool WriteInt(const char* key, int number) const;
 

@@ -411,6 +411,18 @@ TEST_F(Project, SaveKeepsThePortInUseAndSaveAsTheOneLastNamed) {
   EXPECT_EQ(ReadWholeFile(path), "[Comm]\r\nSettings=2400,e,7,1\r\nPort=COM9\r\nProtocol=5\r\n");
 }
 
+TEST_F(Project, ValueWithLineBreaksAddsNoKeyAndNoSection) {
+  const std::string path = folder.Path("a.pwp");
+  Set("ProjectFilename", path);
+  Set("CommPort", 9);
+  Set("PhoneNumber", "555\r\n0100\nPort=COM8\r[Other]");
+  Do(CommCommand_Save);
+  EXPECT_EQ(ReadWholeFile(path),
+            "[Comm]\r\nSettings=,,,\r\nPhoneNumber=5550100Port=COM8[Other]\r\nPort=COM9\r\nProtocol=5\r\n");
+  Do(CommCommand_Open);
+  EXPECT_EQ(Text("PhoneNumber") + " " + Text("CommPort"), "5550100Port=COM8[Other] COM9");
+}
+
 TEST_F(Project, SaveThatFailsSaysWhy) {
   Set("ProjectFilename", folder.Path("missing\\a.pwp"));
   const std::string reason = SystemMessage(ERROR_PATH_NOT_FOUND);

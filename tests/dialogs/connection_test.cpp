@@ -141,6 +141,21 @@ TEST_F(ConnectionDialog, APortsConfigurationReachesTheControlOnlyThroughBothOks)
   EXPECT_EQ(state(), "COM9 31250,o,8,1 2");
 }
 
+// A port that is not plugged in is not listed, and stays the control's port unless the user chooses another.
+TEST_F(ConnectionDialog, OkKeepsAStoredPortThatIsNotListed) {
+  for (const std::string port : {"COM4", "Unplugged Modem"}) {
+    Set("CommPort", port);
+    Set("Settings", "9600,n,8,1");
+    Set("Handshaking", Handshaking_None);
+    EXPECT_TRUE(Edit([&](const DialogDriver& dialog) {
+      EXPECT_EQ(dialog.Text(IDC_CONNECTION_DEVICE), "");
+      if (port == "COM4") dialog.Inspect("connection_unlisted_port");
+      dialog.Click(IDOK);
+    }));
+    EXPECT_EQ(Text("CommPort") + " " + Text("Settings") + " " + Text("Handshaking"), port + " 9600,n,8,1 0");
+  }
+}
+
 TEST_F(ConnectionDialog, RestoreDefaultsEmptiesEveryField) {
   Set("CommPort", "COM7");
   Set("Settings", "300,e,7,2");

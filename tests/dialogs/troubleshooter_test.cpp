@@ -79,7 +79,7 @@ TEST_F(Troubleshooter, ReportsModulesPortsAndModems) {
     const std::string modules = ReportOf(Select(dialog, kModules));
     EXPECT_THAT(modules,
                 testing::StartsWith("\n*Portwright.ocx\n    Location: " + ProjectPath("build/Portwright.ocx") +
-                                    "\n    Version: 1.0.0.0\n    Created: 09-Feb-04 00:05 PM\n\n*Tapi32.dll\n"));
+                                    "\n    Version: 1.0.0.0\n    Created: 09-Feb-04 12:05 PM\n\n*Tapi32.dll\n"));
     EXPECT_THAT(modules, HasSubstr("*OleAut32.dll\n"));
     EXPECT_THAT(modules, testing::Not(HasSubstr("MFC")));
     dialog.Inspect("troubleshooter_modules");

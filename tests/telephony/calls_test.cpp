@@ -453,14 +453,68 @@ TEST_F(Calls, MessagesAreTraced) {
   EXPECT_TRUE(Flag("PortOpen"));
 }
 
-TEST_F(Calls, ThreadEndsWhenMessagesCannotBeRead) {
-  const int threads = CountThreads();
-  DeleteLog();
-  telephony->BreakDown();
-  ASSERT_TRUE(WaitUntil([] { return ReadLog().find("lineGetMessage returned error\n") != std::string::npos; }));
-  ASSERT_TRUE(WaitUntil([&] { return CountThreads() < threads; }));
-  const auto user = DuringWait([&] { Get("HangUp"); });
-  EXPECT_EQ(Dial(), "Canceled");
+// Nothing more is heard of any call, so the control dials and answers no more, and waits for nothing.
+TEST_F(Calls, ControlWhoseMessagesCannotBeReadGoesOnAsASerialControl) {
+  for (const bool isDialling : {true, false}) {
+    SCOPED_TRACE(isDialling ? "while dialling" : "while answering");
+    RenewControl();
+    const int threads = CountThreads();
+    DeleteLog();
+    if (isDialling) {
+      LetItRing();
+      const auto breakDown = DuringWait([&] { telephony->BreakDown(); });
+      EXPECT_EQ(Dial(), "Telephony unavailable");
+    } else {
+      Set("AnswerCalls", true);
+      telephony->BreakDown();
+    }
+    ASSERT_TRUE(WaitUntil([] { return ReadLog().find("lineGetMessage returned error\n") != std::string::npos; }));
+    ASSERT_TRUE(WaitUntil([&] { return CountThreads() < threads; }));
+    EXPECT_TRUE(WaitUntil([&] { return telephony->CountLines() == 0; }));
+    EXPECT_FALSE(Flag("AnswerCalls"));
+
+    Set("AnswerCalls", true);
+    EXPECT_FALSE(Flag("AnswerCalls"));
+    EXPECT_EQ(Dial(), "Telephony unavailable");
+    const Variant extension = Get("ScriptExtension");
+    EXPECT_EQ(AsLong(CallMember(*extension.pdispVal, "Dial", DISPATCH_METHOD, {"555 0199"}).value), 0);
+    EXPECT_EQ(Text("PortStatus"), "Telephony unavailable");
+    EXPECT_EQ(telephony->CountLines(), 0);
+    EXPECT_THAT(sink.Take(), IsEmpty());
+
+    Set("CommPort", cable.PortNumber());
+    Open();
+    EXPECT_EQ(Text("PortStatus"), "Connected");
+    ExpectDataBothWays();
+    Set("PortOpen", false);
+    sink.Take();
+  }
+}
+
+// TAPI may give the number of a request that it has replied to, or whose line has closed, to the next request.
+TEST_F(Calls, RequestNumberThatComesAgainBringsBackNoOldCall) {
+  telephony->reusesRequests = true;
+  for (const bool isReplied : {true, false}) {
+    SCOPED_TRACE(isReplied ? "replied" : "line closed");
+    if (isReplied) {
+      ASSERT_EQ(Dial(), "Connected");
+      Set("PortOpen", false);
+    } else {
+      telephony->dialReply.reset();
+      const auto user = DuringWait([&] { Get("HangUp"); });
+      EXPECT_EQ(Dial(), "Canceled");
+      telephony->dialReply = 0;
+    }
+    ASSERT_TRUE(WaitForIdleLine());
+    sink.Take();
+    Set("AnswerCalls", true);
+    TakeCall();
+    EXPECT_EQ(sink.Take(), (Texts{"NewConnection", "CarrierChanged"}));
+    ExpectDataBothWays();
+    Set("AnswerCalls", false);
+    ASSERT_TRUE(WaitForIdleLine());
+    sink.Take();
+  }
 }
 
 }  // namespace

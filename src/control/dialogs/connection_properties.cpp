@@ -73,7 +73,9 @@ void CConnectionProperties::OnCommand(UINT code, UINT id) {
 void CConnectionProperties::OnOK() {
   // All is read first: a setter may reach the host, which may destroy this window.
   const bool isModem = ChosenModem() != CTapiApp::kNoDevice;
-  const std::string device = GetItemText(IDC_CONNECTION_DEVICE);
+  // A port that is not listed, an unplugged one say, selects nothing; an empty name would stand for the first modem.
+  const bool isChosen = GetComboSel(IDC_CONNECTION_DEVICE) >= 0;
+  const std::string device = isChosen ? GetItemText(IDC_CONNECTION_DEVICE) : m_pControl->PortName();
   // Not every number survives being taken apart and put together, so one that the user left alone stays as it is.
   const std::string shown = ShownNumber();
   const std::string& number = shown == m_shownAtFirst ? m_storedNumber : shown;

@@ -31,9 +31,9 @@ std::string VersionLine(const std::string& path) {
 }
 
 std::string TimeLine(const SYSTEMTIME& time) {
+  const int hour = time.wHour % 12 == 0 ? 12 : time.wHour % 12;  // noon and midnight are twelve on a clock
   return Format("    Created: %02d-%3s-%02d %02d:%02d %s", time.wDay, kMonthNames[time.wMonth - 1],
-                time.wYear - (time.wYear < 2000 ? 1900 : 2000), time.wHour % 12, time.wMinute,
-                time.wHour < 12 ? "AM" : "PM");
+                time.wYear - (time.wYear < 2000 ? 1900 : 2000), hour, time.wMinute, time.wHour < 12 ? "AM" : "PM");
 }
 
 }  // namespace

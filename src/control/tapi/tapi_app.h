@@ -6,6 +6,7 @@
 
 #include <unknwn.h>
 
+#include <atomic>
 #include <deque>
 #include <optional>
 #include <string>
@@ -100,7 +101,7 @@ class CTapiApp {
   bool HangUp();
   // Whether answering is on afterwards, except that asking for no change gives true.
   bool SetAnswer(bool answer, DWORD device);
-  bool IsAnswering() const { return m_bAnswering; }
+  bool IsAnswering() const { return m_bAnswering && !m_bThreadEnded; }
   // A new handle, which the caller closes, or INVALID_HANDLE_VALUE.
   HANDLE GetCommHandle() const;
   // Why the last dial or call ended.
@@ -108,6 +109,7 @@ class CTapiApp {
 
  private:
   static constexpr size_t kLongestName = 255;
+  static constexpr char kTelephonyUnavailable[] = "Telephony unavailable";
 
   enum class CallResult { kDialling, kConnected, kEnded };
 
@@ -146,6 +148,7 @@ class CTapiApp {
   void OnDisconnected(DWORD mode);
   void OnIdle();
   void ReleaseIdleCall();
+  void OnThreadEnded();
 
   TapiOwner* const m_pControl;
   HLINEAPP m_hLineApp = 0;
@@ -173,5 +176,6 @@ class CTapiApp {
   HWND m_window = nullptr;
   CriticalSection m_messagesLock;
   std::deque<LINEMESSAGE> m_messages;
+  std::atomic<bool> m_bThreadEnded = false;  // by itself, so that no call will be heard of again
   WorkerThread m_thread{2000};
 };

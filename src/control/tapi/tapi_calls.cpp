@@ -45,6 +45,7 @@ LONG CTapiApp::CloseLine() {
   m_bDropped = m_bIdle = false;
   m_bAnswering = false;
   m_requests.clear();
+  m_lMakeCallRequest = 0;  // TAPI may give its number to a later request
   m_dwDevice = kNoDevice;
   return m_hLine ? lineClose(std::exchange(m_hLine, 0)) : 0;
 }
@@ -69,7 +70,7 @@ LONG CTapiApp::Remember(LONG request) {
 bool CTapiApp::SetAnswer(bool answer, DWORD device) {
   return TracedOr(false, "SetAnswer", [&] {
     TracelyTrace(Format("SetAnswer(%d)", answer).c_str());
-    if (m_bDisabled) {
+    if (m_bDisabled || m_bThreadEnded) {
       TracelyTrace("TAPI is disabled");
       return false;
     }
@@ -127,6 +128,7 @@ bool CTapiApp::Dial(DWORD device, const std::string& number, DWORD maximumRate) 
 }
 
 bool CTapiApp::PlaceCall(DWORD device, const std::string& number, DWORD maximumRate) {
+  if (m_bThreadEnded) return FailDial(kTelephonyUnavailable);
   // A host that hangs up and dials again has given TAPI no chance to report the old call idle.
   if (m_bDropped) ReleaseCall();
   if (m_hLine) return FailDial(kConnectionUnavailable);
@@ -177,8 +179,9 @@ bool CTapiApp::EndCall() {
   if (m_nCallResult != CallResult::kEnded) Cancel();
   if (std::exchange(m_bDropped, true)) return true;
   const LONG request = Remember(lineDrop(m_hCall, nullptr, 0));
-  // Unless it is idle already, a call that cannot be dropped would block the line for good.
-  if (request < 0 && request != static_cast<LONG>(LINEERR_INVALCALLSTATE)) ReleaseCall();
+  // Unless it is idle already, a call that cannot be dropped would block the line for good, and so would one that
+  // nobody is left to hear become idle.
+  if (m_bThreadEnded || (request < 0 && request != static_cast<LONG>(LINEERR_INVALCALLSTATE))) ReleaseCall();
   return request >= 0;
 }
 

@@ -11,6 +11,7 @@
 namespace {
 
 constexpr UINT kLineMessageWaits = WM_APP;
+constexpr UINT kThreadHasEnded = WM_APP + 1;
 constexpr DWORD kMessageWait = 1000;
 
 struct NamedValue {
@@ -105,15 +106,21 @@ void CTapiApp::ThreadProc(const KernelEvent& stop) {
 
 int CTapiApp::TapiMessageLoop(const KernelEvent& stop) {
   const HANDLE hArray[] = {m_hTapiEvent, stop.Get()};
+  // Behind every message that it has passed over, so that those are handled first.
+  const auto end = [&] {
+    m_bThreadEnded = true;
+    PostMessageA(m_window, kThreadHasEnded, 0, 0);
+    return -1;
+  };
   while (!stop.Wait(0)) {
     const DWORD woken = WaitForMultipleObjects(std::size(hArray), hArray, FALSE, kMessageWait);
-    if (woken == WAIT_FAILED) return -1;
+    if (woken == WAIT_FAILED) return end();
     if (woken != WAIT_OBJECT_0) continue;
 
     LINEMESSAGE lineMessage{};
     if (lineGetMessage(m_hLineApp, &lineMessage, 0) != 0) {
       TracelyTrace("lineGetMessage returned error\n");
-      return -1;
+      return end();
     }
     const ScopedLock lock(m_messagesLock);
     m_messages.push_back(lineMessage);
@@ -124,9 +131,15 @@ int CTapiApp::TapiMessageLoop(const KernelEvent& stop) {
 }
 
 LRESULT CALLBACK CTapiApp::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message != kLineMessageWaits) return DefWindowProcA(window, message, wParam, lParam);
-  WithoutThrowing(
-      [&] { reinterpret_cast<CTapiApp*>(GetWindowLongPtrA(window, GWLP_USERDATA))->HandleWaitingMessages(); });
+  if (message != kLineMessageWaits && message != kThreadHasEnded) {
+    return DefWindowProcA(window, message, wParam, lParam);
+  }
+  auto& telephony = *reinterpret_cast<CTapiApp*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  if (message == kLineMessageWaits) {
+    WithoutThrowing([&] { telephony.HandleWaitingMessages(); });
+  } else {
+    Traced("TapiThread", [&] { telephony.OnThreadEnded(); });
+  }
   return 0;
 }
 
@@ -162,8 +175,11 @@ void CTapiApp::HandleMessage(const LINEMESSAGE& message) {
 void CTapiApp::OnReply(LONG request, LONG result) {
   // The late failure of a request on a line that has been closed must not end the next call.
   if (std::erase(m_requests, request) == 0) return;
+  // Once replied to, its number may come again with another request, which must not bring back this call.
+  const bool isMakeCall = request == m_lMakeCallRequest;
+  if (isMakeCall) m_lMakeCallRequest = 0;
   if (result >= 0) {
-    if (request == m_lMakeCallRequest) m_hCall = m_hPlacedCall;
+    if (isMakeCall) m_hCall = m_hPlacedCall;
     return;
   }
   if (m_nCallResult == CallResult::kDialling && result == static_cast<LONG>(LINEERR_CALLUNAVAIL)) {
@@ -245,4 +261,19 @@ void CTapiApp::ReleaseIdleCall() {
   lineDeallocateCall(m_hCall);
   ReleaseCall();
   m_pControl->UpdateStatus();
+}
+
+// A dial would wait for ever, and a line that waits for calls would never answer one. A call that is connected stays
+// until the host hangs up, since its port may still carry data.
+void CTapiApp::OnThreadEnded() {
+  if (m_nCallResult == CallResult::kDialling) {
+    m_pszLastError = kTelephonyUnavailable;
+    m_nCallResult = CallResult::kEnded;
+  }
+  if (!m_bAnswering) return;
+  if (m_pControl->IsTapiConnected()) {
+    m_bAnswering = false;  // or the end of the call would open the line again
+  } else {
+    StopAnswering();
+  }
 }

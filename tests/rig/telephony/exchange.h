@@ -69,6 +69,8 @@ class Exchange {
                                        {LINECALLSTATE_CONNECTED}};
   DWORD dropReply = 0;
   bool isHasty = false;  // all messages of a dial have been fetched before lineMakeCall returns
+  // Gives a request's number to the next request once its reply has been fetched or its line closed, as TAPI may.
+  bool reusesRequests = false;
 
   // What the library did.
   std::vector<DialledCall> dialled;

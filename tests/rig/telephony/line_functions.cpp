@@ -24,7 +24,7 @@ bool AreMessagesWaiting() {
 }
 
 LONG PlaceCall(HLINE line, HCALL* callOut) {
-  if (!provider.dialReply) return provider.NewNumber();
+  if (!provider.dialReply) return FindLine(line).unrepliedRequests.emplace_back(provider.NewRequest());
   if (*provider.dialReply != 0) return provider.Reply(line, *provider.dialReply);
   if (IsInUse(FindLine(line).device)) return provider.Reply(line, LINEERR_CALLUNAVAIL);
   const HCALL call = provider.NewCall(line);
@@ -86,6 +86,7 @@ LONG WINAPI lineGetMessage(HLINEAPP handle, LINEMESSAGE* message, DWORD timeOut)
     application.messages.pop_front();
     if (application.messages.empty()) application.event.Reset();
     if (next.callOut) *next.callOut = next.call;
+    if (next.message.dwMessageID == LINE_REPLY) provider.FreeRequest(next.message.dwParam1);
     *message = next.message;
     return 0;
   });

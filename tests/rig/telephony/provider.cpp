@@ -56,6 +56,18 @@ void Provider::Reset() {
   applications.clear();
   lines.clear();
   calls.clear();
+  m_freeRequests.clear();
+}
+
+DWORD Provider::NewRequest() {
+  if (m_freeRequests.empty()) return NewNumber();
+  const DWORD request = m_freeRequests.front();
+  m_freeRequests.pop_front();
+  return request;
+}
+
+void Provider::FreeRequest(DWORD request) {
+  if (reusesRequests) m_freeRequests.push_back(request);
 }
 
 HCALL Provider::NewCall(HLINE line) {
@@ -72,7 +84,7 @@ void Provider::Queue(HLINEAPP application, const QueuedMessage& message) {
 }
 
 LONG Provider::Reply(HLINE line, DWORD result, HCALL* callOut, HCALL call) {
-  const DWORD request = NewNumber();
+  const DWORD request = NewRequest();
   Queue(lines.at(line).application, {{0, LINE_REPLY, 0, request, result, 0}, callOut, call});
   return request;
 }
@@ -83,6 +95,7 @@ void Provider::ChangeState(HCALL call, CallState state) {
 }
 
 void Provider::CloseLine(HLINE line) {
+  for (const DWORD request : lines.at(line).unrepliedRequests) FreeRequest(request);
   std::erase_if(calls, [&](const auto& call) { return call.second.line == line; });
   lines.erase(line);
 }

@@ -27,6 +27,7 @@ struct Line {
   DWORD device;
   bool takesCalls;
   DWORD reportedStates = 0;
+  std::vector<DWORD> unrepliedRequests{};
 };
 
 struct Call {
@@ -47,8 +48,10 @@ class Provider final : public Exchange {
   void BreakDown() override;
   void Reset() override;
 
-  // Handles and request numbers are never used twice, so a stale one is always noticed.
+  // Handles are never used twice, so a stale one is always noticed; nor are request numbers, unless the test asks.
   DWORD NewNumber() { return ++m_lastNumber; }
+  DWORD NewRequest();
+  void FreeRequest(DWORD request);
   HCALL NewCall(HLINE line);
   void Queue(HLINEAPP application, const QueuedMessage& message);
   LONG Reply(HLINE line, DWORD result, HCALL* callOut = nullptr, HCALL call = 0);
@@ -62,6 +65,7 @@ class Provider final : public Exchange {
 
  private:
   DWORD m_lastNumber = 0x10000;
+  std::deque<DWORD> m_freeRequests;
   HCALL m_newestCall = 0;
   HLINEAPP m_newestCallsApplication = 0;
 };
