@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr std::string_view kDiscardFile = "D";  // in an end-of-file packet
-
 char ReplyAndStay(_TRANSFER& transfer, char type, int number, std::string_view data = {}) {
   return SendPacket(transfer, type, number, data) ? transfer.kermit.chState : char{kKermitAbort};
 }

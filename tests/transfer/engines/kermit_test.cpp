@@ -86,6 +86,36 @@ TEST(KermitSend, RepeatsAPacketUntilItOrTheNextIsAskedFor) {
   EXPECT_EQ(line.sent, kInit + kInit + kHeader + Repeated(Packet('D', 2, "x"), 5) + Packet('Z', 3) + Packet('B', 4));
 }
 
+// Refusing the batch leaves the names still queued without their turn, which fails the transfer.
+TEST(KermitSend, ReceiverMayRefuseTheFileOrTheBatch) {
+  const std::string first = std::string(200, 'x');
+  const struct {
+    std::string refusal;
+    int files;
+    std::vector<std::string> packets;
+    int filesDone;
+    bool succeeds;
+  } cases[] = {
+      {"X",
+       2,
+       {kInit, kHeader, Packet('D', 2, first.substr(0, 86)), Packet('Z', 3, "D"), Packet('F', 4, "b"),
+        Packet('D', 5, "y"), Packet('Z', 6), Packet('B', 7)},
+       1,
+       true},
+      {"Z", 2, {kInit, kHeader, Packet('D', 2, first.substr(0, 86)), Packet('Z', 3, "D"), Packet('B', 4)}, 0, false},
+      {"Z", 1, {kInit, kHeader, Packet('D', 2, first.substr(0, 86)), Packet('Z', 3, "D"), Packet('B', 4)}, 0, true}};
+  for (const auto& [refusal, files, packets, filesDone, succeeds] : cases) {
+    Kermit line;
+    line.AddFile("a", first);
+    if (files > 1) line.AddFile("b", "y");
+    EXPECT_EQ(line.SendFiles({Ack(0, kParameters), Ack(1), Ack(2, refusal)}), succeeds) << refusal;
+    EXPECT_EQ(line.packets, packets) << refusal;
+    EXPECT_EQ(line.filesSkipped, 1) << refusal;
+    EXPECT_EQ(line.filesDone, filesDone) << refusal;
+    EXPECT_EQ(line.files.openFiles, 0);
+  }
+}
+
 TEST(KermitSend, GivesUpAfterElevenTries) {
   Kermit line;
   line.AddFile("a", "x");
