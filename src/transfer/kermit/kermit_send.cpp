@@ -106,7 +106,7 @@ char SendInit(_TRANSFER& transfer) {
 
 bool OpenFileToSend(_TRANSFER& transfer) {
   KermitState& kermit = transfer.kermit;
-  kermit.hFile = transfer.files.Open(kermit.pszFile, OpenMode::kRead).file;
+  kermit.hFile = transfer.files.Open(kermit.pszFile, OpenMode::kReadShared).file;
   if (kermit.hFile) return true;
   xfShowStatus(transfer, "Cannot open file, skipping...");
   Error(transfer, "Cannot open file " + kermit.pszFile);
