@@ -85,7 +85,7 @@ char FillBuffer(_TRANSFER& transfer) {
       ++count;
     } while (std::ssize(kermit.abPacket) < kermit.cbMaxPacket - kPacketMargin);
     if (count == 0) return kKermitEndOfFile;
-    xfSetProgress(transfer, transfer.ProgressBytes + count, kermit.cbMaxPacket);
+    kermit.cbUnreported = count;
     return kKermitData;
   });
 }
@@ -142,6 +142,9 @@ char SendData(_TRANSFER& transfer) {
   if (IsOutOfTriesTraced(transfer)) return kKermitAbort;
   const bool isSent = SendPacket(transfer, kKermitData, kermit.nSeq, kermit.abPacket);
   // While the packet is on the line, and not while the line stands idle.
+  if (const int count = std::exchange(kermit.cbUnreported, 0)) {
+    xfSetProgress(transfer, transfer.ProgressBytes + count, kermit.cbMaxPacket);
+  }
   xfTrace(transfer, Format("pTransfer->cTries = %d\n", kermit.cTries));
   const Answer answer = isSent ? AwaitAnswer(transfer) : Answer::kFailed;
   if (answer != Answer::kAcknowledged) return RepeatOrAbort(transfer, answer);

@@ -61,6 +61,10 @@ TEST(KermitSend, ProgressCountsTheBytesOfTheFile) {
   EXPECT_TRUE(line.SendFiles());
   EXPECT_EQ(line.packets[2], Packet('D', 2, std::string(85, 'x') + "#@"));
   EXPECT_THAT(line.progress, ElementsAre(0, 86, 129, 135));
+  // Each packet's count comes once the packet is on the line, and not while the line waits for it.
+  std::vector<size_t> sentWith;
+  for (size_t sent = 0; const std::string& packet : line.packets) sentWith.push_back(sent += packet.size());
+  EXPECT_THAT(line.sentAtProgress, ElementsAre(sentWith[0], sentWith[2], sentWith[3], sentWith[4]));
 }
 
 TEST(KermitSend, FollowsThePartnersParameters) {
@@ -149,6 +153,7 @@ TEST(KermitReceive, DecodesWithThePartnersPrefix) {
   EXPECT_EQ(line.files.contents["in\\a!#"], "\r#M!&\xFF");
   EXPECT_EQ(line.sent, Ack(0, kParameters) + Ack(1) + Ack(2) + Ack(3) + Ack(4));
   EXPECT_THAT(line.progress, ElementsAre(6));
+  EXPECT_THAT(line.sentAtProgress, ElementsAre((Ack(0, kParameters) + Ack(1) + Ack(2)).size()));
   EXPECT_EQ(line.Unread(), "prompt>");
 }
 
