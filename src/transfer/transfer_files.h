@@ -32,7 +32,6 @@ class TransferFile {
 };
 
 enum class OpenMode {
-  kRead,
   kReadShared,  // also while another program has it open for writing, as a log is
   kCreate,      // empties an existing file
   kAppend,

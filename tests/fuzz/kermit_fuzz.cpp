@@ -62,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   const bool succeeded = line.Run(kProtocolKermit, isUpload ? kUpload : kDownload);
 
   Require(line.files.openFiles == 0);
-  Require(!succeeded || (line.filesSkipped == 0 && line.queue.empty()));
+  // A receiver may refuse a file that it is sent, but every name has its turn.
+  Require(!succeeded || (line.queue.empty() && (isUpload || line.filesSkipped == 0)));
   if (isUpload) {
     Require(line.files.contents == before);
     return 0;

@@ -53,6 +53,20 @@ TEST_F(Kermit, PeerThatCannotStoreTheFileFailsTheUpload) {
   ExpectUsablePort();
 }
 
+// A receiver that keeps its own copy refuses the file in the answer to its first data packet.
+TEST_F(Kermit, FileThatTheReceiverRefusesIsSkipped) {
+  WriteWholeFile(remote.Path("kept.bin"), "its own");
+  WriteWholeFile(remote.Path("discard.ksc"), "set file collision discard\n");
+  const std::vector<NamedFile> files{{"kept.bin", RandomBytes(7000)}, {"new.bin", RandomBytes(3000)}};
+  StartUpload(kCKermitPeer, files, "-y discard.ksc");
+  EXPECT_EQ(AwaitEnd(), PW_TRANSFER_SUCCESS);
+  EXPECT_EQ(cable.WaitForPeer(), 0);
+  EXPECT_TRUE(ReadWholeFile(remote.Path("kept.bin")) == "its own");
+  EXPECT_TRUE(ReadWholeFile(remote.Path("new.bin")) == files[1].contents);
+  EXPECT_EQ(std::ranges::count(statuses, PW_TRANSFER_FILE_SKIPPED), 1);
+  EXPECT_EQ(std::ranges::count(statuses, PW_TRANSFER_FILE_DONE), 1);
+}
+
 enum Trouble { kLineDies, kPeerCancels, kHostCancels };
 
 class KermitTrouble : public TransferTest, public testing::WithParamInterface<std::tuple<bool, Trouble>> {};

@@ -37,6 +37,7 @@ class MemoryTransfer : private TransferEnvironment {
   int filesSkipped = 0;
   std::vector<int64_t> sizes;
   std::vector<int64_t> progress;
+  std::vector<size_t> sentAtProgress;  // how much had been sent at each
   std::vector<std::string> messages;
   std::map<int, std::string> items;
   std::string caption;
@@ -97,7 +98,10 @@ class MemoryTransfer : private TransferEnvironment {
     if (code == kXferAbortFlag) return abort;
     if (code == kXferQueuedNames) return static_cast<intptr_t>(queue.size());
     if (code == kXferFileSize) sizes.push_back(argument);
-    if (code == kXferBytesDone) progress.push_back(argument);
+    if (code == kXferBytesDone) {
+      progress.push_back(argument);
+      sentAtProgress.push_back(sent.size());
+    }
     if (code == kXferStatusText && keepsLog) messages.emplace_back(reinterpret_cast<const char*>(argument));
     if (code == kXferNextFile) TakeName(*reinterpret_cast<XferFileNames*>(argument));
     filesDone += code == kXferFileDone;

@@ -108,9 +108,12 @@ TEST_F(Queue, FileThatAnotherProgramKeepsOpenForWritingIsSent) {
   const UniqueHandle writer(
       CreateFileA(local.Path("log").c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
   ASSERT_TRUE(writer);
-  RunPeer(kZModemPeer, kZModemPeer.ReceiveCommand("log"));
-  ASSERT_TRUE(Upload(comm, "log"));
-  ExpectArrival(kZModemPeer, {{"log", "so far"}}, remote);
+  for (const Peer& peer : {kZModemPeer, kGKermitPeer}) {
+    RunPeer(peer, peer.ReceiveCommand("log"));
+    ASSERT_TRUE(Upload(comm, "log")) << peer.name;
+    ExpectArrival(peer, {{"log", "so far"}}, remote);
+    ASSERT_TRUE(DeleteFileA(remote.Path("log").c_str()));
+  }
 }
 
 TEST_F(Queue, TransferWithoutEngineOrPortFails) {

@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr std::string_view kDiscardFile = "D";  // in an end-of-file packet
-
 char ReplyAndStay(_TRANSFER& transfer, char type, int number, std::string_view data = {}) {
   return SendPacket(transfer, type, number, data) ? transfer.kermit.chState : char{kKermitAbort};
 }
@@ -64,18 +62,21 @@ char BeginFile(_TRANSFER& transfer, std::string_view field) {
   return kKermitData;
 }
 
-bool EmptyBuffer(_TRANSFER& transfer, std::string_view field) {
-  return GuardedOr(false, transfer, "Kermit: EmptyBuffer", [&] {
+// The number of bytes written, or nothing.
+std::optional<int64_t> EmptyBuffer(_TRANSFER& transfer, std::string_view field) {
+  return GuardedOr(std::optional<int64_t>(), transfer, "Kermit: EmptyBuffer", [&]() -> std::optional<int64_t> {
     const std::optional<std::string> bytes = DecodeField(transfer.kermit, field);
-    if (!bytes) return false;
-    xfSetProgress(transfer, transfer.ProgressBytes + std::ssize(*bytes), static_cast<int>(field.size()));
-    return transfer.kermit.hFile->Write(*bytes);
+    if (!bytes || !transfer.kermit.hFile->Write(*bytes)) return std::nullopt;
+    return std::ssize(*bytes);
   });
 }
 
 char StoreData(_TRANSFER& transfer, std::string_view field) {
-  if (!EmptyBuffer(transfer, field)) return FailFile(transfer, "Cannot write " + transfer.kermit.pszFile);
+  const std::optional<int64_t> count = EmptyBuffer(transfer, field);
+  if (!count) return FailFile(transfer, "Cannot write " + transfer.kermit.pszFile);
   if (!Acknowledge(transfer)) return kKermitAbort;
+  // The line stands idle until the acknowledgement, so the reports come after it.
+  xfSetProgress(transfer, transfer.ProgressBytes + *count, static_cast<int>(field.size()));
   ShowMessage(transfer, "");
   return kKermitData;
 }

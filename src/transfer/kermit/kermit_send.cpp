@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "platform/format.h"
 #include "transfer/kermit/kermit.h"
 #include "transfer/kermit/packets.h"
@@ -6,10 +8,14 @@ namespace {
 
 // A data field is full this far below the partner's longest packet.
 constexpr int kPacketMargin = 8;
+// What an acknowledgement of data may ask for.
+constexpr char kRefuseFile = 'X';
+constexpr char kRefuseBatch = 'Z';
 
 enum class Answer { kAcknowledged, kRepeat, kError, kFailed };
 
-Answer AwaitAnswer(_TRANSFER& transfer, std::string* data = nullptr) {
+// The data of an acknowledgement goes to abReceived.
+Answer AwaitAnswer(_TRANSFER& transfer, bool needsData = false) {
   KermitState& kermit = transfer.kermit;
   KermitPacket answer = ReceivePacket(transfer);
   if (answer.type == kKermitError) {
@@ -21,9 +27,9 @@ Answer AwaitAnswer(_TRANSFER& transfer, std::string* data = nullptr) {
 
   // Whoever asks for the next packet has this one. That will not do where the acknowledgement's data is needed.
   const bool isAcknowledged = answer.type == kKermitAck ? answer.number == kermit.nSeq
-                                                        : !data && answer.number == NextPacketNumber(kermit.nSeq);
+                                                        : !needsData && answer.number == NextPacketNumber(kermit.nSeq);
   if (!isAcknowledged) return Answer::kRepeat;
-  if (data) *data = std::move(answer.data);
+  kermit.abReceived = answer.type == kKermitAck ? std::move(answer.data) : std::string();
   kermit.cTries = 0;
   kermit.nSeq = NextPacketNumber(kermit.nSeq);
   return Answer::kAcknowledged;
@@ -79,7 +85,7 @@ char FillBuffer(_TRANSFER& transfer) {
       ++count;
     } while (std::ssize(kermit.abPacket) < kermit.cbMaxPacket - kPacketMargin);
     if (count == 0) return kKermitEndOfFile;
-    xfSetProgress(transfer, transfer.ProgressBytes + count, kermit.cbMaxPacket);
+    kermit.cbUnreported = count;
     return kKermitData;
   });
 }
@@ -91,17 +97,16 @@ char SendInit(_TRANSFER& transfer) {
   xfClearInput(transfer);
   if (!SendPacket(transfer, kKermitSendInit, kermit.nSeq, BuildInitParams(kermit))) return kKermitAbort;
   xfTrace(transfer, ">");
-  std::string parameters;
-  const Answer answer = AwaitAnswer(transfer, &parameters);
+  const Answer answer = AwaitAnswer(transfer, true);
   if (answer != Answer::kAcknowledged) return RepeatOrAbort(transfer, answer);
-  ReadInitParams(kermit, parameters);
+  ReadInitParams(kermit, kermit.abReceived);
   if (kermit.chEol == 0) kermit.chEol = '\n';
   return kKermitFileHeader;
 }
 
 bool OpenFileToSend(_TRANSFER& transfer) {
   KermitState& kermit = transfer.kermit;
-  kermit.hFile = transfer.files.Open(kermit.pszFile, OpenMode::kRead).file;
+  kermit.hFile = transfer.files.Open(kermit.pszFile, OpenMode::kReadShared).file;
   if (kermit.hFile) return true;
   xfShowStatus(transfer, "Cannot open file, skipping...");
   Error(transfer, "Cannot open file " + kermit.pszFile);
@@ -137,20 +142,35 @@ char SendData(_TRANSFER& transfer) {
   if (IsOutOfTriesTraced(transfer)) return kKermitAbort;
   const bool isSent = SendPacket(transfer, kKermitData, kermit.nSeq, kermit.abPacket);
   // While the packet is on the line, and not while the line stands idle.
+  if (const int count = std::exchange(kermit.cbUnreported, 0)) {
+    xfSetProgress(transfer, transfer.ProgressBytes + count, kermit.cbMaxPacket);
+  }
   xfTrace(transfer, Format("pTransfer->cTries = %d\n", kermit.cTries));
   const Answer answer = isSent ? AwaitAnswer(transfer) : Answer::kFailed;
   if (answer != Answer::kAcknowledged) return RepeatOrAbort(transfer, answer);
   ShowMessage(transfer, "");
+  // A receiver that will not keep the file says so in the acknowledgement of a data packet.
+  if (const char refused = kermit.abReceived.empty() ? '\0' : kermit.abReceived.front();
+      refused == kRefuseFile || refused == kRefuseBatch) {
+    kermit.chRefused = refused;
+    return kKermitEndOfFile;
+  }
   return FillBuffer(transfer);
 }
 
 char SendEOF(_TRANSFER& transfer) {
-  if (IsOutOfTries(transfer.kermit.cTries)) return kKermitAbort;
-  const Answer answer = Exchange(transfer, kKermitEndOfFile);
+  KermitState& kermit = transfer.kermit;
+  if (IsOutOfTries(kermit.cTries)) return kKermitAbort;
+  const Answer answer = Exchange(transfer, kKermitEndOfFile, kermit.chRefused ? kDiscardFile : "");
   if (answer != Answer::kAcknowledged) return RepeatOrAbort(transfer, answer);
-  transfer.kermit.hFile.reset();
-  xfFileDone(transfer);
-  return FilesLeft(transfer) > 0 ? kKermitFileHeader : kKermitBreak;
+  kermit.hFile.reset();
+  const char refused = std::exchange(kermit.chRefused, '\0');
+  refused ? xfFileSkipped(transfer) : xfFileDone(transfer);
+  const bool hasMore = FilesLeft(transfer) > 0;
+  if (refused != kRefuseBatch) return hasMore ? kKermitFileHeader : kKermitBreak;
+  // The names still queued have had no turn.
+  kermit.hasLostFile = hasMore;
+  return kKermitBreak;
 }
 
 char SendBreak(_TRANSFER& transfer) {
@@ -174,5 +194,5 @@ bool SendSwitcher(_TRANSFER& transfer) {
 int KermitSend(_TRANSFER& transfer) {
   InitKermit(transfer);
   xfBeginFile(transfer);
-  return SendSwitcher(transfer) ? 0 : 1;
+  return SendSwitcher(transfer) && !transfer.kermit.hasLostFile ? 0 : 1;
 }

@@ -21,8 +21,11 @@ struct KermitState {
   char chEol = '\r';
   char chPartnerQuote = '#';
 
-  std::string pszFile;   // the path of hFile
-  std::string abPacket;  // the data field of the next data packet
+  std::string pszFile;     // the path of hFile
+  std::string abPacket;    // the data field of the next data packet
+  int cbUnreported = 0;    // file bytes in it that the progress does not count yet
+  std::string abReceived;  // that of the last acknowledgement
+  char chRefused = 0;      // what the receiver wants no more of: 'X' the file, 'Z' the batch
   std::unique_ptr<TransferFile> hFile;
-  bool hasLostFile = false;  // the sender withdrew one
+  bool hasLostFile = false;  // the sender withdrew one, or the receiver refused those still queued
 };

@@ -27,6 +27,9 @@ enum KermitLetter : char {
   kKermitAbort = 'A',
 };
 
+// In an end-of-file packet: the receiver is not to keep the file.
+inline constexpr std::string_view kDiscardFile = "D";
+
 struct KermitPacket {
   char type = kKermitNothing;
   int number = 0;

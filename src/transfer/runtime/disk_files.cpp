@@ -34,7 +34,6 @@ HANDLE OpenExisting(const std::string& path, DWORD access, DWORD sharing = FILE_
 }
 
 HANDLE OpenHandle(const std::string& path, OpenMode mode) {
-  if (mode == OpenMode::kRead) return FopenRead(path.c_str());
   if (mode == OpenMode::kReadShared) return OpenExisting(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
   if (mode == OpenMode::kCreate) return FCreate(path.c_str());
   if (mode == OpenMode::kAppend) return FopenAppend(path.c_str());

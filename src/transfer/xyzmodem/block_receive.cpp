@@ -56,10 +56,12 @@ bool CZModem::ReceiveBlocks() {
   for (uint8_t last = 0; !IsAborted();) {
     const int number = ReceiveBlock(last % kBlocksPerDiskAccess == 0 ? kWaitForBlockFromDisk : kWaitForBlock);
     if (number == static_cast<uint8_t>(last + 1)) {
+      const int64_t stored = m_transfer.receivePosition;
       if (!StoreBlock() || IsAborted()) break;
       ++last;
-      // The line stands idle until this answer, so the report comes after it.
+      // The line stands idle until this answer, so the reports come after it.
       SendAtOnce(ACK);
+      xfSetProgress(m_transfer, m_transfer.receivePosition, static_cast<int>(m_transfer.receivePosition - stored));
       ShowStatus("Receiving data...");
     } else if (number == last) {
       ShowStatus("Received duplicate sector");
@@ -80,7 +82,7 @@ bool CZModem::ReceiveBlocks() {
 // Without a size there is no telling the filler from the file, so it is kept.
 bool CZModem::StoreBlock() {
   const int64_t bytesLeft = m_incoming.header.size.value_or(INT64_MAX) - m_transfer.receivePosition;
-  return StoreData(std::string_view(m_data).substr(0, std::min<int64_t>(bytesLeft, kLongBlock)));
+  return StoreData(std::string_view(m_data).substr(0, std::min<int64_t>(bytesLeft, kLongBlock)), false);
 }
 
 bool CZModem::FinishBlocks() {

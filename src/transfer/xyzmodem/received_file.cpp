@@ -115,10 +115,10 @@ int CZModem::MakeDirectories(const std::string& path) {
   return created;
 }
 
-bool CZModem::StoreData(std::string_view data) {
+bool CZModem::StoreData(std::string_view data, bool isReported) {
   if (m_transfer.receivePosition + std::ssize(data) > kLargestFile) return false;
   m_transfer.receivePosition += std::ssize(data);
-  xfSetProgress(m_transfer, m_transfer.receivePosition, static_cast<int>(data.size()));
+  if (isReported) xfSetProgress(m_transfer, m_transfer.receivePosition, static_cast<int>(data.size()));
   if (data.empty() || m_incoming.hasTextEnded) return true;
   if (m_incoming.isBinary) return m_incoming.stream->Write(data);
 

@@ -172,7 +172,7 @@ class CZModem {
   int CreateReceiveFile(OpenMode mode);
   int SkipReceiveFile();
   int MakeDirectories(const std::string& path);
-  bool StoreData(std::string_view data);
+  bool StoreData(std::string_view data, bool isReported = true);
   bool CloseReceiveFile();
 
   // ---- sent_files.cpp: all protocols ----

@@ -35,6 +35,8 @@ TEST(BlockReceive, StoresARepeatedBlockOnceAndLeavesWhatFollowsTheEnd) {
     EXPECT_EQ(transfer.sent, request + kAck + kAck + kAck + kAck);
     EXPECT_EQ(transfer.files.contents["in\\UNTITLED.000"], kFirst + last + std::string(24, kFiller));
     EXPECT_THAT(transfer.progress, ElementsAre(128, 1152));
+    // After the answer, for which the line waits.
+    EXPECT_THAT(transfer.sentAtProgress, ElementsAre(2, 4));
     EXPECT_EQ(transfer.Unread(), "prompt");
   }
 }

@@ -61,6 +61,10 @@ TEST(KermitSend, ProgressCountsTheBytesOfTheFile) {
   EXPECT_TRUE(line.SendFiles());
   EXPECT_EQ(line.packets[2], Packet('D', 2, std::string(85, 'x') + "#@"));
   EXPECT_THAT(line.progress, ElementsAre(0, 86, 129, 135));
+  // Each packet's count comes once the packet is on the line, and not while the line waits for it.
+  std::vector<size_t> sentWith;
+  for (size_t sent = 0; const std::string& packet : line.packets) sentWith.push_back(sent += packet.size());
+  EXPECT_THAT(line.sentAtProgress, ElementsAre(sentWith[0], sentWith[2], sentWith[3], sentWith[4]));
 }
 
 TEST(KermitSend, FollowsThePartnersParameters) {
@@ -84,6 +88,36 @@ TEST(KermitSend, RepeatsAPacketUntilItOrTheNextIsAskedFor) {
   damaged[4] ^= 1;
   EXPECT_TRUE(line.SendFiles({Packet('N', 1), Ack(0), Ack(1), Packet('N', 2), Ack(1), damaged, "", Packet('N', 3)}));
   EXPECT_EQ(line.sent, kInit + kInit + kHeader + Repeated(Packet('D', 2, "x"), 5) + Packet('Z', 3) + Packet('B', 4));
+}
+
+// Refusing the batch leaves the names still queued without their turn, which fails the transfer.
+TEST(KermitSend, ReceiverMayRefuseTheFileOrTheBatch) {
+  const std::string first = std::string(200, 'x');
+  const struct {
+    std::string refusal;
+    int files;
+    std::vector<std::string> packets;
+    int filesDone;
+    bool succeeds;
+  } cases[] = {
+      {"X",
+       2,
+       {kInit, kHeader, Packet('D', 2, first.substr(0, 86)), Packet('Z', 3, "D"), Packet('F', 4, "b"),
+        Packet('D', 5, "y"), Packet('Z', 6), Packet('B', 7)},
+       1,
+       true},
+      {"Z", 2, {kInit, kHeader, Packet('D', 2, first.substr(0, 86)), Packet('Z', 3, "D"), Packet('B', 4)}, 0, false},
+      {"Z", 1, {kInit, kHeader, Packet('D', 2, first.substr(0, 86)), Packet('Z', 3, "D"), Packet('B', 4)}, 0, true}};
+  for (const auto& [refusal, files, packets, filesDone, succeeds] : cases) {
+    Kermit line;
+    line.AddFile("a", first);
+    if (files > 1) line.AddFile("b", "y");
+    EXPECT_EQ(line.SendFiles({Ack(0, kParameters), Ack(1), Ack(2, refusal)}), succeeds) << refusal;
+    EXPECT_EQ(line.packets, packets) << refusal;
+    EXPECT_EQ(line.filesSkipped, 1) << refusal;
+    EXPECT_EQ(line.filesDone, filesDone) << refusal;
+    EXPECT_EQ(line.files.openFiles, 0);
+  }
 }
 
 TEST(KermitSend, GivesUpAfterElevenTries) {
@@ -119,6 +153,7 @@ TEST(KermitReceive, DecodesWithThePartnersPrefix) {
   EXPECT_EQ(line.files.contents["in\\a!#"], "\r#M!&\xFF");
   EXPECT_EQ(line.sent, Ack(0, kParameters) + Ack(1) + Ack(2) + Ack(3) + Ack(4));
   EXPECT_THAT(line.progress, ElementsAre(6));
+  EXPECT_THAT(line.sentAtProgress, ElementsAre((Ack(0, kParameters) + Ack(1) + Ack(2)).size()));
   EXPECT_EQ(line.Unread(), "prompt>");
 }
 
