@@ -53,7 +53,7 @@ TEST_F(Kermit, PeerThatCannotStoreTheFileFailsTheUpload) {
   ExpectUsablePort();
 }
 
-enum Trouble { kLineDies, kPeerCancels, kHostCancels };
+enum Trouble { kLineDies, kPeerCancels, kHostCancels, kGarbage };
 
 class KermitTrouble : public TransferTest, public testing::WithParamInterface<std::tuple<bool, Trouble>> {};
 
@@ -61,12 +61,15 @@ class KermitTrouble : public TransferTest, public testing::WithParamInterface<st
 TEST_P(KermitTrouble, FailsTheTransferAndLeavesThePortUsable) {
   const auto [isUpload, trouble] = GetParam();
   FakeClock clock;
+  GiveUpTime giveUp;
   bool hasActed = false;
   onStatus = [&](int status) {
     if (status != PW_TRANSFER_TRANSFERRING || GetTransferBytesTransferred(comm) < 2048) return;
     if (std::exchange(hasActed, true)) return;
     if (trouble == kLineDies) cable.SetDead(true);
     if (trouble == kHostCancels) AbortTransfer(comm);
+    if (trouble == kGarbage) FillLineWithGarbage();
+    giveUp.Start();
     if (trouble != kPeerCancels) return;
     cable.KillPeer();
     cable.Send(Packet('E', 0, "Interrupted"));
@@ -74,9 +77,10 @@ TEST_P(KermitTrouble, FailsTheTransferAndLeavesThePortUsable) {
   const std::vector<NamedFile> files{{"cut.bin", RandomBytes(100'000)}};
   isUpload ? StartUpload(kGKermitPeer, files) : StartDownload(kGKermitPeer, files);
   EXPECT_TRUE(WaitUntil([&] {
-    if (hasActed && trouble == kLineDies) clock.Advance(1000);
+    if (hasActed && (trouble == kLineDies || trouble == kGarbage)) giveUp.Advance(clock);
     return GetTransferStatus(comm) <= PW_TRANSFER_SUCCESS;
   }));
+  if (trouble == kLineDies || trouble == kGarbage) giveUp.Report();
   EXPECT_TRUE(hasActed);
   EXPECT_EQ(GetTransferStatus(comm), PW_TRANSFER_FAILED);
   EXPECT_EQ(std::ranges::count(statuses, PW_TRANSFER_FILE_DONE), 0);
@@ -85,12 +89,13 @@ TEST_P(KermitTrouble, FailsTheTransferAndLeavesThePortUsable) {
 }
 
 std::string NameOf(const testing::TestParamInfo<std::tuple<bool, Trouble>>& info) {
-  constexpr std::array<const char*, 3> kTroubles = {"LineDies", "PeerCancels", "HostCancels"};
+  constexpr std::array<const char*, 4> kTroubles = {"LineDies", "PeerCancels", "HostCancels", "Garbage"};
   return std::string(std::get<0>(info.param) ? "Upload" : "Download") + kTroubles[std::get<1>(info.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(, KermitTrouble,
-                         testing::Combine(testing::Bool(), testing::Values(kLineDies, kPeerCancels, kHostCancels)),
+                         testing::Combine(testing::Bool(),
+                                          testing::Values(kLineDies, kPeerCancels, kHostCancels, kGarbage)),
                          NameOf);
 
 }  // namespace

@@ -60,18 +60,21 @@ class Lrzsz : public TransferTest, public testing::WithParamInterface<Direction>
   }
 
   // The action runs once some data has crossed. From then on the clock, if there is one, races.
-  void ExpectFailureAfter(const std::function<void()>& action, FakeClock* clock = nullptr) {
+  void ExpectFailureAfter(const std::function<void()>& action, FakeClock* clock = nullptr, size_t size = 1'000'000) {
     bool hasActed = false;
     onStatus = [&](int status) {
       if (status != PW_TRANSFER_TRANSFERRING || GetTransferBytesTransferred(comm) < 2048) return;
-      if (!std::exchange(hasActed, true)) action();
+      if (std::exchange(hasActed, true)) return;
+      action();
+      giveUp.Start();
     };
     cable.SetBaudRate(460'800);
-    Start({{"a", RandomBytes(1'000'000)}});
+    Start({{"a", RandomBytes(size)}});
     EXPECT_TRUE(WaitUntil([&] {
-      if (hasActed && clock) clock->Advance(2000);
+      if (hasActed && clock) giveUp.Advance(*clock);
       return GetTransferStatus(comm) <= PW_TRANSFER_SUCCESS;
     }));
+    if (clock) giveUp.Report();
     EXPECT_EQ(GetTransferStatus(comm), PW_TRANSFER_FAILED);
     EXPECT_TRUE(hasActed);
     EXPECT_THAT(statuses, Not(Contains(PW_TRANSFER_FILE_DONE)));
@@ -79,6 +82,7 @@ class Lrzsz : public TransferTest, public testing::WithParamInterface<Direction>
   }
 
   const Peer& peer = GetParam().peer;
+  GiveUpTime giveUp;
 };
 
 TEST_P(Lrzsz, FilesOfEverySizeArriveIntact) {
@@ -105,6 +109,12 @@ TEST_P(LrzszNoise, IsOvercome) {
                                         HasSubstr("getinsync: Rxpos")));
 }
 
+TEST_P(LrzszNoise, IsOvercomeAtFullSpeed) {
+  cable.SetBaudRate(921'600);
+  cable.SetNoise(5'000, 3);
+  ExpectTransfer({{"a", RandomBytes(200'000)}});
+}
+
 INSTANTIATE_TEST_SUITE_P(, LrzszNoise,
                          testing::ValuesIn(BothWays({kXModemCrcPeer, kXModem1KPeer, kYModemPeer, kZModemPeer})),
                          testing::PrintToStringParamName());
@@ -128,6 +138,33 @@ TEST_P(LrzszTrouble, TheHostCancels) {
 TEST_P(LrzszTrouble, TheLineDies) {
   FakeClock clock;
   ExpectFailureAfter([&] { cable.SetDead(true); }, &clock);
+  ExpectUsablePort();
+}
+
+// A streamed upload hears only a cancel, and goes on to the end of the file.
+TEST_P(LrzszTrouble, TheLineTurnsToGarbage) {
+  FakeClock clock;
+  ExpectFailureAfter([this] { FillLineWithGarbage(); }, &clock, 200'000);
+  ExpectUsablePort();
+}
+
+TEST_P(LrzszTrouble, TheLineHoldsOnlyGarbage) {
+  FakeClock clock;
+  FillLineWithGarbage();
+  giveUp.Start();
+  SetProtocol(comm, peer.protocol);
+  if (GetParam().isUpload) {
+    WriteWholeFile(local.Path("a"), RandomBytes(10'000));
+    ASSERT_TRUE(Upload(comm, "a"));
+  } else {
+    ASSERT_TRUE(Download(comm, peer.CarriesNames() ? "" : "a"));
+  }
+  EXPECT_TRUE(WaitUntil([&] {
+    giveUp.Advance(clock);
+    return GetTransferStatus(comm) <= PW_TRANSFER_SUCCESS;
+  }));
+  giveUp.Report();
+  EXPECT_EQ(GetTransferStatus(comm), PW_TRANSFER_FAILED);
   ExpectUsablePort();
 }
 
