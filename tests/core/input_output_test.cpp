@@ -58,8 +58,10 @@ TEST_F(InputOutput, APurgeDropsTheRestOfTheChunkThatTheDeviceHasTakenInPart) {
   static CriticalSection lock;
   static std::vector<DWORD> asked;
   static KernelEvent purged{KernelEvent::Kind::kManualReset};
+  static KernelEvent wroteAgain{KernelEvent::Kind::kManualReset};
   asked.clear();
   purged.Reset();
+  wroteAgain.Reset();
   const auto stingy = HOOK_IMPORT(WriteFile, [](HANDLE file, const void* data, DWORD length, auto... rest) {
     bool isFirst = false;
     {
@@ -67,13 +69,18 @@ TEST_F(InputOutput, APurgeDropsTheRestOfTheChunkThatTheDeviceHasTakenInPart) {
       asked.push_back(length);
       isFirst = asked.size() == 1;
     }
+    if (!isFirst) wroteAgain.Set();
     const BOOL result = WriteFile(file, data, std::min(length, 600UL), rest...);
     if (isFirst) purged.Wait(kPatience);
     return result;
   });
   const auto purging = HOOK_IMPORT(PurgeComm, [](HANDLE file, DWORD flags) {
     const BOOL result = PurgeComm(file, flags);
-    if (flags & PURGE_TXABORT) purged.Set();
+    if (flags & PURGE_TXABORT) {
+      purged.Set();
+      // Only to show what does not happen: the close stops the writer next.
+      wroteAgain.Wait(1000);
+    }
     return result;
   });
   const TempFolder folder;
