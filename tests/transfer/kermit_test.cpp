@@ -61,7 +61,6 @@ class KermitTrouble : public TransferTest, public testing::WithParamInterface<st
 TEST_P(KermitTrouble, FailsTheTransferAndLeavesThePortUsable) {
   const auto [isUpload, trouble] = GetParam();
   FakeClock clock;
-  GiveUpTime giveUp;
   bool hasActed = false;
   onStatus = [&](int status) {
     if (status != PW_TRANSFER_TRANSFERRING || GetTransferBytesTransferred(comm) < 2048) return;
@@ -69,7 +68,6 @@ TEST_P(KermitTrouble, FailsTheTransferAndLeavesThePortUsable) {
     if (trouble == kLineDies) cable.SetDead(true);
     if (trouble == kHostCancels) AbortTransfer(comm);
     if (trouble == kGarbage) FillLineWithGarbage();
-    giveUp.Start();
     if (trouble != kPeerCancels) return;
     cable.KillPeer();
     cable.Send(Packet('E', 0, "Interrupted"));
@@ -77,10 +75,9 @@ TEST_P(KermitTrouble, FailsTheTransferAndLeavesThePortUsable) {
   const std::vector<NamedFile> files{{"cut.bin", RandomBytes(100'000)}};
   isUpload ? StartUpload(kGKermitPeer, files) : StartDownload(kGKermitPeer, files);
   EXPECT_TRUE(WaitUntil([&] {
-    if (hasActed && (trouble == kLineDies || trouble == kGarbage)) giveUp.Advance(clock);
+    if (hasActed && (trouble == kLineDies || trouble == kGarbage)) clock.Advance(1000);
     return GetTransferStatus(comm) <= PW_TRANSFER_SUCCESS;
   }));
-  if (trouble == kLineDies || trouble == kGarbage) giveUp.Report();
   EXPECT_TRUE(hasActed);
   EXPECT_EQ(GetTransferStatus(comm), PW_TRANSFER_FAILED);
   EXPECT_EQ(std::ranges::count(statuses, PW_TRANSFER_FILE_DONE), 0);

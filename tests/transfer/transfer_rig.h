@@ -3,13 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <tuple>
 #include <vector>
 
 #include "platform/format.h"
 #include "rig/comm_host.h"
-#include "rig/fake_device.h"
 #include "rig/test_files.h"
 
 // Each command is followed by file names; that of a receiver only where the protocol carries none.
@@ -45,28 +43,6 @@ inline void PrintTo(const Peer& peer, std::ostream* out) { *out << peer.name; }
 struct NamedFile {
   std::string name;
   std::string contents;
-};
-
-// How long a transfer took to give up, by its own clock: the real time and what a racing clock added. Printed, since
-// it goes into the documents and no test may depend on it.
-class GiveUpTime {
- public:
-  void Start() { m_start = GetTickCount(); }
-  void Advance(FakeClock& clock) {
-    clock.Advance(kStep);
-    m_added += kStep;
-  }
-  void Report() const {
-    const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-    const std::string suite = testing::UnitTest::GetInstance()->current_test_info()->test_suite_name();
-    std::printf("%s.%s gave up after %.0f s\n", suite.c_str(), name.c_str(),
-                (GetTickCount() - m_start + m_added) / 1000.0);
-  }
-
- private:
-  static constexpr DWORD kStep = 2000;
-  DWORD m_start = GetTickCount();
-  uint64_t m_added = 0;
 };
 
 class TransferRig {
@@ -139,11 +115,13 @@ class TransferRig {
     }
   }
 
-  // In place of the peer: bytes that mean nothing to any protocol, without end and at full speed.
+  // In place of the peer: bytes that mean nothing to any protocol, without end and at full speed. What is sent goes
+  // nowhere, as on a line.
   void FillLineWithGarbage() {
     cable.KillPeer();
     cable.SetBaudRate(921'600);
-    cable.RunPeer("exec yes 'line noise'");
+    // A command put in the background would read nothing but /dev/null, without the copy of its input.
+    cable.RunPeer("exec 3<&0; cat <&3 >/dev/null & exec yes 'line noise'");
   }
 
   void ExpectUsablePort() {

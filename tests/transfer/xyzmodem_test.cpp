@@ -64,17 +64,14 @@ class Lrzsz : public TransferTest, public testing::WithParamInterface<Direction>
     bool hasActed = false;
     onStatus = [&](int status) {
       if (status != PW_TRANSFER_TRANSFERRING || GetTransferBytesTransferred(comm) < 2048) return;
-      if (std::exchange(hasActed, true)) return;
-      action();
-      giveUp.Start();
+      if (!std::exchange(hasActed, true)) action();
     };
     cable.SetBaudRate(460'800);
     Start({{"a", RandomBytes(size)}});
     EXPECT_TRUE(WaitUntil([&] {
-      if (hasActed && clock) giveUp.Advance(*clock);
+      if (hasActed && clock) clock->Advance(2000);
       return GetTransferStatus(comm) <= PW_TRANSFER_SUCCESS;
     }));
-    if (clock) giveUp.Report();
     EXPECT_EQ(GetTransferStatus(comm), PW_TRANSFER_FAILED);
     EXPECT_TRUE(hasActed);
     EXPECT_THAT(statuses, Not(Contains(PW_TRANSFER_FILE_DONE)));
@@ -82,7 +79,6 @@ class Lrzsz : public TransferTest, public testing::WithParamInterface<Direction>
   }
 
   const Peer& peer = GetParam().peer;
-  GiveUpTime giveUp;
 };
 
 TEST_P(Lrzsz, FilesOfEverySizeArriveIntact) {
@@ -111,8 +107,10 @@ TEST_P(LrzszNoise, IsOvercome) {
 
 TEST_P(LrzszNoise, IsOvercomeAtFullSpeed) {
   cable.SetBaudRate(921'600);
+  SetSettings(comm, "921600,n,8,1");
   cable.SetNoise(5'000, 3);
-  ExpectTransfer({{"a", RandomBytes(200'000)}});
+  // Some twenty damaged bytes each way. An upload to rz waits out its ten seconds after each lost header.
+  ExpectTransfer({{"a", RandomBytes(100'000)}});
 }
 
 INSTANTIATE_TEST_SUITE_P(, LrzszNoise,
@@ -151,7 +149,6 @@ TEST_P(LrzszTrouble, TheLineTurnsToGarbage) {
 TEST_P(LrzszTrouble, TheLineHoldsOnlyGarbage) {
   FakeClock clock;
   FillLineWithGarbage();
-  giveUp.Start();
   SetProtocol(comm, peer.protocol);
   if (GetParam().isUpload) {
     WriteWholeFile(local.Path("a"), RandomBytes(10'000));
@@ -160,10 +157,9 @@ TEST_P(LrzszTrouble, TheLineHoldsOnlyGarbage) {
     ASSERT_TRUE(Download(comm, peer.CarriesNames() ? "" : "a"));
   }
   EXPECT_TRUE(WaitUntil([&] {
-    giveUp.Advance(clock);
+    clock.Advance(2000);
     return GetTransferStatus(comm) <= PW_TRANSFER_SUCCESS;
   }));
-  giveUp.Report();
   EXPECT_EQ(GetTransferStatus(comm), PW_TRANSFER_FAILED);
   ExpectUsablePort();
 }
