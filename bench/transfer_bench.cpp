@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
 
 #include "measuring.h"
 #include "rig/process_usage.h"
@@ -145,6 +149,60 @@ TEST(TransferMemory, GrowthWithTheFile) {
     const auto large = static_cast<double>(PeakMemory(32 * kMebibyte, isUpload));
     PrintRow(Format("Memory of a ZModem %s, 32 MiB against 1 MiB", isUpload ? "upload" : "download"),
              Format("%+.0f KiB", (large - small) / 1024), "under 2,048 KiB");
+  }
+}
+
+// ---- Giving up ----
+
+enum class Trouble { kDeadLine, kGarbage };
+
+struct Direction {
+  Peer peer;
+  bool isUpload;
+  Trouble trouble;
+};
+
+// Seconds from the trouble to the end of the transfer, or a negative number when it did not fail by itself.
+double SecondsToGiveUp(const Direction& direction) {
+  constexpr DWORD kLongest = 20 * 60 * 1000;
+  static std::mutex folders;  // which are numbered
+  std::unique_lock lock(folders);
+  TransferRig rig;
+  lock.unlock();
+  std::optional<Stopwatch> watch;
+  rig.onStatus = [&](int status) {
+    if (watch || status != PW_TRANSFER_TRANSFERRING || GetTransferBytesTransferred(rig.comm) < 2048) return;
+    direction.trouble == Trouble::kGarbage ? rig.FillLineWithGarbage() : rig.cable.SetDead(true);
+    watch.emplace();
+  };
+  rig.cable.SetBaudRate(460'800);
+  const std::vector<NamedFile> files = {{"a", RandomBytes(1'000'000)}};
+  direction.isUpload ? rig.StartUpload(direction.peer, files) : rig.StartDownload(direction.peer, files);
+  const bool hasEnded = WaitUntil([&] { return GetTransferStatus(rig.comm) <= PW_TRANSFER_SUCCESS; }, kLongest);
+  return hasEnded && watch && GetTransferStatus(rig.comm) == PW_TRANSFER_FAILED ? watch->Seconds() : -1;
+}
+
+// Every protocol and direction at once, each on a thread and a cable of its own, for the slowest take minutes.
+TEST(Transfer, TimeToGiveUp) {
+  std::vector<Direction> directions;
+  for (const Trouble trouble : {Trouble::kDeadLine, Trouble::kGarbage}) {
+    for (const Peer& peer :
+         {kXModemPeer, kXModemCrcPeer, kXModem1KPeer, kYModemPeer, kYModemGPeer, kZModemPeer, kGKermitPeer}) {
+      for (const bool isUpload : {true, false}) directions.push_back({peer, isUpload, trouble});
+    }
+  }
+  std::vector<double> seconds(directions.size());
+  std::vector<std::thread> threads;
+  for (size_t index = 0; index < directions.size(); ++index) {
+    threads.emplace_back([&, index] { seconds[index] = SecondsToGiveUp(directions[index]); });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (size_t index = 0; index < directions.size(); ++index) {
+    const Direction& direction = directions[index];
+    EXPECT_GE(seconds[index], 0) << direction.peer.name << (direction.isUpload ? " upload" : " download");
+    PrintRow(Format("%s %s, the line %s after 2 KiB", direction.peer.name, direction.isUpload ? "upload" : "download",
+                    direction.trouble == Trouble::kGarbage ? "turns to garbage" : "dies"),
+             Format("%.0f s", seconds[index]));
   }
 }
 

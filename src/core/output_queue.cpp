@@ -37,7 +37,9 @@ void COutputQueue::Purge() {
   const ScopedLock lock(m_lock);
   if (IsHandle(m_port)) PurgeComm(m_port, PURGE_TXABORT | PURGE_TXCLEAR);
   m_ring.Reset();
-  if (m_inHand == 0) m_drained.Set();
+  // The writer would find its write cut short and send the rest of the chunk.
+  m_isChunkPurged = true;
+  SetInHand(0);
 }
 
 size_t COutputQueue::GetUnsent(size_t inDriver) const {
@@ -54,13 +56,20 @@ bool COutputQueue::WaitForWriter(DWORD milliseconds, HANDLE interrupt) const {
 
 size_t COutputQueue::TakeChunk(std::span<char> chunk) {
   const ScopedLock lock(m_lock);
+  m_isChunkPurged = false;
   return m_inHand = m_ring.Read(chunk);
 }
 
-void COutputQueue::SetInHand(size_t count) {
+bool COutputQueue::IsChunkPurged() const {
   const ScopedLock lock(m_lock);
-  m_inHand = count;
+  return m_isChunkPurged;
+}
+
+bool COutputQueue::SetInHand(size_t count) {
+  const ScopedLock lock(m_lock);
+  m_inHand = m_isChunkPurged ? 0 : count;
   if (GetUnsent(0) == 0) m_drained.Set();
+  return !m_isChunkPurged;
 }
 
 void COutputQueue::Run(const KernelEvent& stop) {
@@ -79,12 +88,14 @@ void COutputQueue::WriteChunk(OverlappedIo& io, std::string_view chunk, const Ke
   while (!chunk.empty()) {
     const size_t written = WriteOverlapped(io, chunk, stop);
     chunk.remove_prefix(written);
-    SetInHand(chunk.size());
+    if (!SetInHand(chunk.size())) return;
     if (!chunk.empty() && stop.Wait(written > 0 ? 0 : kPauseAfterFailure)) return;
   }
 }
 
 size_t COutputQueue::WriteOverlapped(OverlappedIo& io, std::string_view data, const KernelEvent& stop) {
+  // A purge aborts the write that has started, and no more of its chunk may follow.
+  if (IsChunkPurged()) return 0;
   if (io.Write(data) == OverlappedIo::Status::kFailed) {
     DWORD errors = 0;
     ClearCommError(m_port, &errors, nullptr);

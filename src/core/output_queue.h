@@ -22,7 +22,7 @@ class COutputQueue {
 
   // All of the data or none. For any thread, as are all below.
   bool Write(std::string_view data);
-  // Empties the queue and the driver's transmit buffer.
+  // Empties the queue and the driver's transmit buffer, and drops what the writer holds.
   void Purge();
   bool SetCapacity(size_t capacity) { return m_ring.SetCapacity(capacity); }
 
@@ -41,12 +41,15 @@ class COutputQueue {
   void WriteChunk(OverlappedIo& io, std::string_view chunk, const KernelEvent& stop);
   size_t WriteOverlapped(OverlappedIo& io, std::string_view data, const KernelEvent& stop);
   size_t TakeChunk(std::span<char> chunk);
-  void SetInHand(size_t count);
+  bool IsChunkPurged() const;
+  // False when the chunk in hand was purged.
+  bool SetInHand(size_t count);
 
   mutable CriticalSection m_lock;  // taken before the ring's own
   CRingBuffer m_ring;
   HANDLE m_port = INVALID_HANDLE_VALUE;  // changes only while no writer runs
   size_t m_inHand = 0;
+  bool m_isChunkPurged = false;
   KernelEvent m_drained{KernelEvent::Kind::kAutoReset};
   WorkerThread m_writer{kStopLimit};  // last, so that it is stopped first
 };

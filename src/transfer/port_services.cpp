@@ -14,21 +14,6 @@ constexpr uint32_t kSilenceAfterCancel = 2000;
 // Equipment that never stops talking must not keep a cancelled transfer alive.
 constexpr uint32_t kLongestAfterCancel = 10'000;
 
-// Counts from its start, because tick counts wrap.
-class TimeLimit {
- public:
-  TimeLimit(_TRANSFER& transfer, uint32_t milliseconds)
-      : m_transfer(transfer), m_start(transfer.environment.Now()), m_length(milliseconds) {}
-
-  uint32_t Remaining() const { return m_length - std::min(m_transfer.environment.Now() - m_start, m_length); }
-  bool MayWait() const { return xfIsPortOpen(m_transfer) && !xfGetAbort(m_transfer) && Remaining() > 0; }
-
- private:
-  _TRANSFER& m_transfer;
-  uint32_t m_start;
-  uint32_t m_length;
-};
-
 int CountReadAhead(const _TRANSFER& transfer) {
   return static_cast<int>(transfer.readAhead.size() - transfer.readAheadUsed);
 }
@@ -50,6 +35,13 @@ bool WaitUntilUnsent(_TRANSFER& transfer, int most) {
 
 }  // namespace
 
+TimeLimit::TimeLimit(_TRANSFER& transfer, uint32_t milliseconds)
+    : m_transfer(transfer), m_start(transfer.environment.Now()), m_length(milliseconds) {}
+
+uint32_t TimeLimit::Remaining() const { return m_length - std::min(m_transfer.environment.Now() - m_start, m_length); }
+
+bool TimeLimit::MayWait() const { return xfIsPortOpen(m_transfer) && !xfGetAbort(m_transfer) && Remaining() > 0; }
+
 bool xfGetAbort(_TRANSFER& transfer) { return transfer.environment.Notify(kXferAbortFlag, 0) != 0; }
 
 void xfSetAbort(_TRANSFER& transfer, bool abort) { transfer.environment.SetAbort(abort); }
@@ -65,8 +57,7 @@ void CancelTransfer(_TRANSFER& transfer) {
   xfClearOutput(transfer);
   xfSendBlock(transfer, std::string(kCancelLength, '\x18') + std::string(kCancelLength, '\b'));
   xfFlushOutput(transfer);
-  const TimeLimit limit(transfer, kLongestAfterCancel);
-  while (limit.MayWait() && xfReceiveByte(transfer, kSilenceAfterCancel) != kNoByte) SetReadAhead(transfer, {});
+  xfDropInput(transfer, kSilenceAfterCancel, kLongestAfterCancel);
   xfClearInput(transfer);
   xfSetAbort(transfer, true);
 }
@@ -101,6 +92,12 @@ int xfReceiveByte(_TRANSFER& transfer, uint32_t milliseconds) {
     xfLog(transfer, "Receive timeout.");
   }
   return byte;
+}
+
+bool xfDropInput(_TRANSFER& transfer, uint32_t silence, uint32_t longest) {
+  const TimeLimit limit(transfer, longest);
+  while (limit.MayWait() && xfReceiveByte(transfer, silence) != kNoByte) SetReadAhead(transfer, {});
+  return xfIsPortOpen(transfer);
 }
 
 int xfInCount(_TRANSFER& transfer) {

@@ -20,6 +20,21 @@ bool xfIsPortOpen(_TRANSFER& transfer);
 // Tells the far side to stop, and drops what it still sends. Leaves the abort flag set.
 void CancelTransfer(_TRANSFER& transfer);
 
+// A bound on a wait, on the transfer's clock. It counts from its start, because tick counts wrap.
+class TimeLimit {
+ public:
+  TimeLimit(_TRANSFER& transfer, uint32_t milliseconds);
+
+  uint32_t Remaining() const;
+  // False also once the transfer has been cancelled or the port closed.
+  bool MayWait() const;
+
+ private:
+  _TRANSFER& m_transfer;
+  uint32_t m_start;
+  uint32_t m_length;
+};
+
 // ---- The port ----
 
 inline constexpr int kNoByte = -1;
@@ -35,6 +50,9 @@ bool xfWaitForInput(_TRANSFER& transfer, uint32_t milliseconds);
 int xfInCount(_TRANSFER& transfer);
 bool xfInputPending(_TRANSFER& transfer);
 void xfClearInput(_TRANSFER& transfer);
+// Drops what arrives until the line has been quiet for `silence`, but for no longer than `longest` in all: a line may
+// never fall quiet. False when the port was closed meanwhile.
+bool xfDropInput(_TRANSFER& transfer, uint32_t silence, uint32_t longest);
 
 // These queue all of the data or none. Each call may become a system call, so send a block or a packet together.
 bool xfSendBlock(_TRANSFER& transfer, std::string_view data);

@@ -53,6 +53,52 @@ TEST_F(InputOutput, AWriteThatTheDeviceTakesInPartIsCompleted) {
   EXPECT_THAT(asked, ElementsAre(1024, 424, 1024, 424, 952, 352));
 }
 
+// The close purges the output as it cuts off a transfer, while the writer still runs.
+TEST_F(InputOutput, APurgeDropsTheRestOfTheChunkThatTheDeviceHasTakenInPart) {
+  static CriticalSection lock;
+  static std::vector<DWORD> asked;
+  static KernelEvent purged{KernelEvent::Kind::kManualReset};
+  static KernelEvent wroteAgain{KernelEvent::Kind::kManualReset};
+  asked.clear();
+  purged.Reset();
+  wroteAgain.Reset();
+  const auto stingy = HOOK_IMPORT(WriteFile, [](HANDLE file, const void* data, DWORD length, auto... rest) {
+    bool isFirst = false;
+    {
+      const ScopedLock held(lock);
+      asked.push_back(length);
+      isFirst = asked.size() == 1;
+    }
+    if (!isFirst) wroteAgain.Set();
+    const BOOL result = WriteFile(file, data, std::min(length, 600UL), rest...);
+    if (isFirst) purged.Wait(kPatience);
+    return result;
+  });
+  const auto purging = HOOK_IMPORT(PurgeComm, [](HANDLE file, DWORD flags) {
+    const BOOL result = PurgeComm(file, flags);
+    if (flags & PURGE_TXABORT) {
+      purged.Set();
+      // Only to show what does not happen: the close stops the writer next.
+      wroteAgain.Wait(1000);
+    }
+    return result;
+  });
+  const TempFolder folder;
+  WriteWholeFile(folder.Path("a"), RandomBytes(2000));
+  SetXferPath(comm, folder.Path().c_str());
+  SetProtocol(comm, PW_PROTOCOL_XMODEM_1K);
+  ASSERT_TRUE(Upload(comm, "a"));
+  cable.Send("C");
+  ASSERT_TRUE(WaitUntil([] {
+    const ScopedLock held(lock);
+    return !asked.empty();
+  }));
+  Close();
+  EXPECT_EQ(cable.Receive(601, 1000).size(), 600U);
+  const ScopedLock held(lock);
+  EXPECT_THAT(asked, ElementsAre(1024));
+}
+
 TEST_F(InputOutput, AReadThatTheDeviceAnswersInPartLeavesZerosForTheRest) {
   ASSERT_TRUE(Deliver(cable, comm, "abcdef"));
   const auto stingy = HOOK_IMPORT(ReadFile, [](HANDLE file, void* data, DWORD length, auto... rest) {

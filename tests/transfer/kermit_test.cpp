@@ -67,7 +67,7 @@ TEST_F(Kermit, FileThatTheReceiverRefusesIsSkipped) {
   EXPECT_EQ(std::ranges::count(statuses, PW_TRANSFER_FILE_DONE), 1);
 }
 
-enum Trouble { kLineDies, kPeerCancels, kHostCancels };
+enum Trouble { kLineDies, kPeerCancels, kHostCancels, kGarbage };
 
 class KermitTrouble : public TransferTest, public testing::WithParamInterface<std::tuple<bool, Trouble>> {};
 
@@ -81,6 +81,7 @@ TEST_P(KermitTrouble, FailsTheTransferAndLeavesThePortUsable) {
     if (std::exchange(hasActed, true)) return;
     if (trouble == kLineDies) cable.SetDead(true);
     if (trouble == kHostCancels) AbortTransfer(comm);
+    if (trouble == kGarbage) FillLineWithGarbage();
     if (trouble != kPeerCancels) return;
     cable.KillPeer();
     cable.Send(Packet('E', 0, "Interrupted"));
@@ -88,7 +89,7 @@ TEST_P(KermitTrouble, FailsTheTransferAndLeavesThePortUsable) {
   const std::vector<NamedFile> files{{"cut.bin", RandomBytes(100'000)}};
   isUpload ? StartUpload(kGKermitPeer, files) : StartDownload(kGKermitPeer, files);
   EXPECT_TRUE(WaitUntil([&] {
-    if (hasActed && trouble == kLineDies) clock.Advance(1000);
+    if (hasActed && (trouble == kLineDies || trouble == kGarbage)) clock.Advance(1000);
     return GetTransferStatus(comm) <= PW_TRANSFER_SUCCESS;
   }));
   EXPECT_TRUE(hasActed);
@@ -99,12 +100,13 @@ TEST_P(KermitTrouble, FailsTheTransferAndLeavesThePortUsable) {
 }
 
 std::string NameOf(const testing::TestParamInfo<std::tuple<bool, Trouble>>& info) {
-  constexpr std::array<const char*, 3> kTroubles = {"LineDies", "PeerCancels", "HostCancels"};
+  constexpr std::array<const char*, 4> kTroubles = {"LineDies", "PeerCancels", "HostCancels", "Garbage"};
   return std::string(std::get<0>(info.param) ? "Upload" : "Download") + kTroubles[std::get<1>(info.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(, KermitTrouble,
-                         testing::Combine(testing::Bool(), testing::Values(kLineDies, kPeerCancels, kHostCancels)),
+                         testing::Combine(testing::Bool(),
+                                          testing::Values(kLineDies, kPeerCancels, kHostCancels, kGarbage)),
                          NameOf);
 
 }  // namespace

@@ -115,6 +115,15 @@ class TransferRig {
     }
   }
 
+  // In place of the peer: bytes that mean nothing to any protocol, without end and at full speed. What is sent goes
+  // nowhere, as on a line.
+  void FillLineWithGarbage() {
+    cable.KillPeer();
+    cable.SetBaudRate(921'600);
+    // A command put in the background would read nothing but /dev/null, without the copy of its input.
+    cable.RunPeer("exec 3<&0; cat <&3 >/dev/null & exec yes 'line noise'");
+  }
+
   void ExpectUsablePort() {
     cable.KillPeer();
     cable.SetDead(false);

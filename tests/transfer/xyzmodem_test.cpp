@@ -60,14 +60,14 @@ class Lrzsz : public TransferTest, public testing::WithParamInterface<Direction>
   }
 
   // The action runs once some data has crossed. From then on the clock, if there is one, races.
-  void ExpectFailureAfter(const std::function<void()>& action, FakeClock* clock = nullptr) {
+  void ExpectFailureAfter(const std::function<void()>& action, FakeClock* clock = nullptr, size_t size = 1'000'000) {
     bool hasActed = false;
     onStatus = [&](int status) {
       if (status != PW_TRANSFER_TRANSFERRING || GetTransferBytesTransferred(comm) < 2048) return;
       if (!std::exchange(hasActed, true)) action();
     };
     cable.SetBaudRate(460'800);
-    Start({{"a", RandomBytes(1'000'000)}});
+    Start({{"a", RandomBytes(size)}});
     EXPECT_TRUE(WaitUntil([&] {
       if (hasActed && clock) clock->Advance(2000);
       return GetTransferStatus(comm) <= PW_TRANSFER_SUCCESS;
@@ -105,6 +105,14 @@ TEST_P(LrzszNoise, IsOvercome) {
                                         HasSubstr("getinsync: Rxpos")));
 }
 
+TEST_P(LrzszNoise, IsOvercomeAtFullSpeed) {
+  cable.SetBaudRate(921'600);
+  SetSettings(comm, "921600,n,8,1");
+  cable.SetNoise(5'000, 3);
+  // Some twenty damaged bytes each way. An upload to rz waits out its ten seconds after each lost header.
+  ExpectTransfer({{"a", RandomBytes(100'000)}});
+}
+
 INSTANTIATE_TEST_SUITE_P(, LrzszNoise,
                          testing::ValuesIn(BothWays({kXModemCrcPeer, kXModem1KPeer, kYModemPeer, kZModemPeer})),
                          testing::PrintToStringParamName());
@@ -128,6 +136,31 @@ TEST_P(LrzszTrouble, TheHostCancels) {
 TEST_P(LrzszTrouble, TheLineDies) {
   FakeClock clock;
   ExpectFailureAfter([&] { cable.SetDead(true); }, &clock);
+  ExpectUsablePort();
+}
+
+// A streamed upload hears only a cancel, and goes on to the end of the file.
+TEST_P(LrzszTrouble, TheLineTurnsToGarbage) {
+  FakeClock clock;
+  ExpectFailureAfter([this] { FillLineWithGarbage(); }, &clock, 200'000);
+  ExpectUsablePort();
+}
+
+TEST_P(LrzszTrouble, TheLineHoldsOnlyGarbage) {
+  FakeClock clock;
+  FillLineWithGarbage();
+  SetProtocol(comm, peer.protocol);
+  if (GetParam().isUpload) {
+    WriteWholeFile(local.Path("a"), RandomBytes(10'000));
+    ASSERT_TRUE(Upload(comm, "a"));
+  } else {
+    ASSERT_TRUE(Download(comm, peer.CarriesNames() ? "" : "a"));
+  }
+  EXPECT_TRUE(WaitUntil([&] {
+    clock.Advance(2000);
+    return GetTransferStatus(comm) <= PW_TRANSFER_SUCCESS;
+  }));
+  EXPECT_EQ(GetTransferStatus(comm), PW_TRANSFER_FAILED);
   ExpectUsablePort();
 }
 

@@ -125,7 +125,7 @@ int CZModem::ReceiveBlock(int firstWait) {
     }
 
     m_lastByte = 0;
-    if (!DropInputUntilSilence()) return kLineError;
+    if (!DropInputUntilSilence(wait)) return kLineError;
     SendAtOnce(m_isFirstBlock ? StartRequest() : NAK);
     if (!m_isFirstBlock) wait = kWaitForRepeatedBlock;
   }
@@ -159,9 +159,7 @@ bool CZModem::ReadBytes(std::string& bytes, size_t count) {
   return true;
 }
 
-// False when the port was closed.
-bool CZModem::DropInputUntilSilence() {
-  int byte = 0;
-  while (byte >= 0) byte = ReadByte(kSilence);
-  return byte == kTimedOut;
+// False when the port was closed. A line that never falls silent gets as long as a block would have had.
+bool CZModem::DropInputUntilSilence(int longest) {
+  return xfDropInput(m_transfer, Milliseconds(kSilence), Milliseconds(longest));
 }

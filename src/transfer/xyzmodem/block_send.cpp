@@ -20,6 +20,8 @@ constexpr bool IsStartRequest(int byte) { return byte == NAK || byte == kWantCrc
 
 bool CZModem::WaitForReceiverStart() {
   m_isFirstBlock = true;
+  // Also for a receiver that talks without end and never asks.
+  const TimeLimit limit(m_transfer, Milliseconds(kWaitForReceiver));
   for (m_lastByte = 0; !IsAborted();) {
     int byte = LatestStartRequest(ReadByte(kWaitForReceiver));
     // ZRINIT is a hexadecimal header, which starts with two of these.
@@ -31,7 +33,7 @@ bool CZModem::WaitForReceiverStart() {
       m_isStreaming = m_isStreaming || byte == kWantStreaming;
       return true;
     }
-    if (byte < 0) {
+    if (byte < 0 || !limit.MayWait()) {
       Trace("Timeout waiting for ZRINIT");
       return false;
     }
@@ -52,8 +54,11 @@ int CZModem::LatestStartRequest(int request) {
 }
 
 bool CZModem::AwaitDataRequest() {
+  const TimeLimit limit(m_transfer, Milliseconds(m_timeOut));
   int byte = 0;
-  while (byte >= 0 && byte != CAN && !IsStartRequest(byte)) byte = LatestStartRequest(ReadByte(m_timeOut));
+  while (byte >= 0 && byte != CAN && !IsStartRequest(byte)) {
+    byte = limit.MayWait() ? LatestStartRequest(ReadByte(m_timeOut)) : kTimedOut;
+  }
   if (byte == kWantCrc || byte == kWantStreaming) m_blockCheck = Check::kCrc16;
   if (byte == CAN) ShowStatus("Receiver Cancelled");
   return byte != CAN;
@@ -124,8 +129,10 @@ int CZModem::AwaitBlockAnswer() {
   } else if (byte != NAK && byte != kWantCrc) {
     ShowStatus("Line noise detected waiting for acknowledgement");
   }
-  // After noise an ACK is not believed: the receiver will ask again.
+  // After noise an ACK is not believed: the receiver will ask again, within the time of an answer.
+  const TimeLimit limit(m_transfer, Milliseconds(m_timeOut));
   while (byte >= 0 && byte != NAK && byte != kWantCrc) {
+    if (!limit.MayWait()) return kTimedOut;
     const int previous = std::exchange(byte, ReadByte(m_timeOut));
     if (previous == CAN && byte == CAN) return CAN;
   }
@@ -134,8 +141,9 @@ int CZModem::AwaitBlockAnswer() {
 
 // Does not wait. ACK unless the receiver has complained, since a streamed block cannot be repeated.
 int CZModem::TakeStreamingAnswer() {
-  // What follows block 0 is the request for the data, or after the last one the host's.
-  while (!m_isFirstBlock && InputPending()) {
+  // What follows block 0 is the request for the data, or after the last one the host's. Only what has come so far is
+  // looked at, or a receiver that talks without end would hold up the file.
+  for (int waiting = xfInCount(m_transfer); !m_isFirstBlock && waiting > 0 && InputPending(); --waiting) {
     const int byte = ReadByte(0);
     if (byte == NAK || (std::exchange(m_lastByte, byte) == CAN && byte == CAN)) return byte;
   }

@@ -88,6 +88,8 @@ class CZModem {
   static constexpr int kReceiverTimeOut = 100;
   static constexpr int kSenderTimeOut = 600;
 
+  static constexpr uint32_t Milliseconds(int tenths) { return tenths * 100; }
+
   // ---- zmodem.cpp: bytes and reports ----
   bool IsAborted() { return xfGetAbort(m_transfer); }
   int ReadByte(int tenths) { return TakeInput(xfReceiveByte, tenths); }
@@ -147,7 +149,7 @@ class CZModem {
   int ReceiveBlock(int firstWait);
   int ReadBlockBody(size_t length);
   bool ReadBytes(std::string& bytes, size_t count);
-  bool DropInputUntilSilence();
+  bool DropInputUntilSilence(int longest);
 
   // ---- zmodem_receive.cpp ----
   bool ReceiveSession();

@@ -106,8 +106,10 @@ bool CZModem::SendSessionInit() {
   return false;
 }
 
+// For as long as one answer may take: a receiver that talks without end never says goodbye.
 void CZModem::SayGoodbye() {
-  for (int type = ZRINIT; type != ZCAN && type != kTimedOut && type != kPortClosed;) {
+  const TimeLimit limit(m_transfer, Milliseconds(m_timeOut));
+  for (int type = ZRINIT; type != ZCAN && type != kTimedOut && type != kPortClosed && limit.MayWait();) {
     SendHexHeader(ZFIN);
     type = ReceiveHeader();
     if (type == ZFIN) {
@@ -182,8 +184,9 @@ std::optional<CZModem::Outcome> CZModem::AwaitFileAnswer() {
 }
 
 bool CZModem::SkipToHeader() {
+  const TimeLimit limit(m_transfer, Milliseconds(kWaitForSecondHeader));
   int byte = PeekByte(kWaitForSecondHeader);
-  for (; byte >= 0 && byte != ZPAD; byte = PeekByte(kWaitForSecondHeader)) ReadByte(0);
+  for (; byte >= 0 && byte != ZPAD && limit.MayWait(); byte = PeekByte(kWaitForSecondHeader)) ReadByte(0);
   return byte == ZPAD;
 }
 

@@ -90,8 +90,9 @@ FrameEnd CZModem::ChooseFrameEnd(int& allowance) {
 }
 
 // Goes through what the receiver has sent unasked, up to the first header.
+// Only what has come so far, or a receiver that talks without end would hold up the data.
 std::optional<int> CZModem::TakeInterruption(int pauseAfterXoff) {
-  while (InputPending()) {
+  for (int waiting = xfInCount(m_transfer); waiting > 0 && InputPending(); --waiting) {
     const int byte = PeekByte(kWaitForWaitingByte);
     if (byte == CAN || byte == ZPAD) return getinsync(true);
     ReadByte(0);
@@ -111,12 +112,13 @@ int CZModem::SendEndOfData() {
   return answer;
 }
 
-// ZRINIT, ZACK, ZSKIP, kLineError, or ZRPOS with the file moved there.
+// ZRINIT, ZACK, ZSKIP, kLineError, or ZRPOS with the file moved there. Headers that lead nowhere are taken for as long
+// as one answer may take.
 int CZModem::getinsync(bool takesAnyAck) {
   ShowStatus("Resynchronizing...");
-  for (;;) {
+  for (const TimeLimit limit(m_transfer, Milliseconds(m_timeOut));;) {
     Trace("Synchronizing");
-    if (IsAborted()) return kLineError;
+    if (!limit.MayWait()) return kLineError;
     switch (const int type = ReceiveHeader()) {
       case kTimedOut:
       case kPortClosed:
