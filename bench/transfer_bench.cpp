@@ -60,7 +60,20 @@ class RateMeter {
   Mark m_last;
 };
 
-double PeerAgainstItself(const Peer& peer, const NamedFile& file, int baudRate) {
+// What a transfer gave, and how long each end took to answer the other, in microseconds.
+struct Outcome {
+  double share = 0;
+  int senderTurnaround = 0;
+  int receiverTurnaround = 0;
+};
+
+Outcome Measure(const RateMeter& meter, Cable& cable, int baudRate, Cable::End sender) {
+  const Cable::End receiver = sender == Cable::kNear ? Cable::kFar : Cable::kNear;
+  return {meter.ShareOfLine(baudRate), cable.GetTurnaround(sender).medianMicroseconds,
+          cable.GetTurnaround(receiver).medianMicroseconds};
+}
+
+Outcome PeerAgainstItself(const Peer& peer, const NamedFile& file, int baudRate) {
   const TempFolder from;
   const TempFolder to;
   WriteWholeFile(from.Path(file.name), file.contents);
@@ -72,10 +85,10 @@ double PeerAgainstItself(const Peer& peer, const NamedFile& file, int baudRate) 
   meter.Watch(path);
   EXPECT_EQ(cable.WaitForPeer(Cable::kFar), 0);
   EXPECT_TRUE(ReadWholeFile(path) == file.contents);
-  return meter.ShareOfLine(baudRate);
+  return Measure(meter, cable, baudRate, Cable::kNear);
 }
 
-double AgainstPeer(const Peer& peer, const NamedFile& file, int baudRate, bool isUpload) {
+Outcome AgainstPeer(const Peer& peer, const NamedFile& file, int baudRate, bool isUpload) {
   TransferRig rig(baudRate);
   RateMeter meter(file.contents.size());
   if (isUpload && (peer.protocol == PW_PROTOCOL_YMODEM_G || peer.protocol == PW_PROTOCOL_ZMODEM)) {
@@ -87,7 +100,7 @@ double AgainstPeer(const Peer& peer, const NamedFile& file, int baudRate, bool i
     rig.onStatus = [&](int) { meter.Note(GetTransferBytesTransferred(rig.comm)); };
     isUpload ? rig.ExpectUpload(peer, {file}) : rig.ExpectDownload(peer, {file});
   }
-  return meter.ShareOfLine(baudRate);
+  return Measure(meter, rig.cable, baudRate, isUpload ? Cable::kNear : Cable::kFar);
 }
 
 const char* AimFor(const Peer& peer, int baudRate) {
@@ -98,18 +111,28 @@ const char* AimFor(const Peer& peer, int baudRate) {
   return hasAim ? "0.85 of the peer" : "";
 }
 
+// Elsewhere the median turnaround says nothing of the speed.
+bool WaitsForEachAnswer(const Peer& peer) {
+  return peer.protocol != PW_PROTOCOL_YMODEM_G && peer.protocol != PW_PROTOCOL_ZMODEM;
+}
+
 class Transfer : public testing::TestWithParam<Peer> {};
 
 TEST_P(Transfer, ShareOfTheLine) {
   const Peer& peer = GetParam();
   for (const int baudRate : {115'200, 921'600}) {
     const NamedFile file{"bench.bin", RandomBytes(std::max(kSeconds * baudRate / 10 / 1024 * 1024, kSmallestFile))};
-    const double reference = PeerAgainstItself(peer, file, baudRate);
+    const Outcome reference = PeerAgainstItself(peer, file, baudRate);
     for (const bool isUpload : {true, false}) {
-      const double share = AgainstPeer(peer, file, baudRate, isUpload);
-      PrintRow(Format("%s %s at %d baud", peer.name, isUpload ? "upload" : "download", baudRate),
-               Format("%.0f %%, peer %.0f %%: %.2f", 100 * share, 100 * reference, share / reference),
-               AimFor(peer, baudRate));
+      const Outcome ours = AgainstPeer(peer, file, baudRate, isUpload);
+      PrintRow(
+          Format("%s %s at %d baud", peer.name, isUpload ? "upload" : "download", baudRate),
+          Format("%.0f %%, peer %.0f %%: %.2f", 100 * ours.share, 100 * reference.share, ours.share / reference.share),
+          AimFor(peer, baudRate));
+      if (!WaitsForEachAnswer(peer)) continue;
+      PrintRow(Format("  the answer's turnaround, the %s's", isUpload ? "sender" : "receiver"),
+               Format("%d us, peer %d us", isUpload ? ours.senderTurnaround : ours.receiverTurnaround,
+                      isUpload ? reference.senderTurnaround : reference.receiverTurnaround));
     }
   }
 }

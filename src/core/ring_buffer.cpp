@@ -25,7 +25,9 @@ size_t CRingBuffer::Read(std::span<char> destination) {
   std::copy_n(&m_buffer[m_readIndex], length, destination.data());
   m_readIndex = (m_readIndex + length) % m_buffer.size();
   m_count -= length;
-  m_count > 0 ? m_dataEvent.Set() : m_dataEvent.Reset();
+  // The wait that woke the reader has reset the event. To reset it here as well would cost a call to the system for
+  // every answer that a transfer sends.
+  if (m_count > 0) m_dataEvent.Set();
   return length;
 }
 

@@ -22,7 +22,8 @@ class CRingBuffer {
 
   size_t GetCount() const;
   size_t GetRoom() const;
-  // Set while bytes are queued. It resets itself for the thread that it wakes.
+  // Set while bytes are queued. It resets itself for the thread that it wakes, which then reads. Bytes that were
+  // written between that wake and the read have set it again, so that the next wake may find nothing.
   const KernelEvent& DataEvent() const { return m_dataEvent; }
 
  private:

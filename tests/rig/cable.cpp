@@ -2,6 +2,7 @@
 
 #include <winsock2.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <tuple>
@@ -112,6 +113,12 @@ std::string Cable::Receive(size_t count, DWORD milliseconds) {
 std::string Cable::ReceiveThrough(std::string_view text, DWORD milliseconds) {
   const bool found = WaitUntil([&] { return Collect(), m_received.find(text) != std::string::npos; }, milliseconds);
   return Take(found ? m_received.find(text) + text.size() : m_received.size());
+}
+
+Cable::Turnaround Cable::GetTurnaround(End end) {
+  Turnaround turnaround;
+  std::ignore = std::sscanf(Ask("turnaround", end).c_str(), "%d %d", &turnaround.count, &turnaround.medianMicroseconds);
+  return turnaround;
 }
 
 void Cable::RunPeer(const std::string& command, Line line, End end) {

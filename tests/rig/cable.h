@@ -38,6 +38,13 @@ class Cable {
   // Up to and including the text, or all that came in time.
   std::string ReceiveThrough(std::string_view text, DWORD milliseconds = kPatience);
 
+  // How long an end takes to answer: from the last byte that it was handed to the first that it sends after.
+  struct Turnaround {
+    int count = 0;
+    int medianMicroseconds = 0;
+  };
+  Turnaround GetTurnaround(End end);
+
   // A shell command that takes an end's place for as long as it runs. Its error output is dropped.
   void RunPeer(const std::string& command, Line line = Line::kSocket, End end = kFar);
   // Its exit status, once it has ended and its last byte has crossed the cable.

@@ -10,6 +10,7 @@ constexpr int kEndOfFileAttempts = 5;
 
 constexpr int kWaitForReceiver = 800;
 constexpr int kWaitForSecondCan = 20;
+constexpr int kWaitForAnswerAfterCancel = 10;
 
 // Up to here, short blocks carry the rest of a file with less filler than one long block.
 constexpr int64_t kMostInShortBlocks = kLongBlock - kShortBlock;
@@ -68,22 +69,37 @@ bool CZModem::wctx(int64_t size) {
   m_isFirstBlock = true;
   Trace("wctx:file length=%ld", static_cast<long>(size));
   if (!AwaitDataRequest()) return false;
+  const bool isSent = SendBlocks(size);
+  // That of the last block, which no block follows.
+  ReportSentBlock();
+  if (!isSent) return false;
+  m_outgoing.stream.reset();
+  // The receiver would take the filler of a file that has shrunk for the bytes that it was promised.
+  if (m_hasFileHeaders && m_outgoing.position < size) return false;
+  return SendEndOfFile();
+}
 
+// All of the file, or false.
+bool CZModem::SendBlocks(int64_t size) {
   for (uint8_t number = 1;; ++number) {
     const bool isShort = m_hasShortBlocksOnly || size - m_outgoing.position <= kMostInShortBlocks;
     const size_t length = isShort ? kShortBlock : kLongBlock;
     const std::optional<size_t> count = IsAborted() ? std::nullopt : ReadBlock(length);
     if (!count) return false;
-    if (*count == 0) break;
+    if (*count == 0) return true;
     if (!SendBlock(m_data, number)) return false;
     m_outgoing.position += static_cast<int32_t>(*count);
-    xfSetProgress(m_transfer, m_outgoing.position, static_cast<int>(length));
-    ShowStatus("");
+    m_unreportedBlock = length;
   }
-  m_outgoing.stream.reset();
-  // The receiver would take the filler of a file that has shrunk for the bytes that it was promised.
-  if (m_hasFileHeaders && m_outgoing.position < size) return false;
-  return SendEndOfFile();
+}
+
+// Each block is reported once the next is on the line: the line would stand idle during the report. False when there
+// was nothing to report.
+bool CZModem::ReportSentBlock() {
+  if (m_unreportedBlock == 0) return false;
+  xfSetProgress(m_transfer, m_outgoing.position, static_cast<int>(std::exchange(m_unreportedBlock, 0)));
+  ShowStatus("");
+  return true;
 }
 
 // Into m_data, filled up. Returns how much of it is the file's.
@@ -102,6 +118,7 @@ bool CZModem::SendBlock(std::string_view data, int number) {
     SendRaw(data);
     SendRaw(CheckBytes(m_blockCheck, data));
     FlushOutput();
+    if (ReportSentBlock() && IsAborted()) return AwaitAnswerAfterCancel();
 
     const int answer = m_isStreaming ? TakeStreamingAnswer() : AwaitBlockAnswer();
     if (answer == ACK) {
@@ -116,6 +133,16 @@ bool CZModem::SendBlock(std::string_view data, int number) {
     if (m_isStreaming) return false;
   }
   if (!IsAborted()) ShowStatus("Retry count exceeded");
+  return false;
+}
+
+// After a cancel that came during a report, while the block was on the line. Many receivers drop what follows a block
+// as closely as the cancel would, and would never hear it: it goes once the block is answered and the receiver waits
+// for the next. A missing answer is no time-out here. Always false.
+bool CZModem::AwaitAnswerAfterCancel() {
+  xfSetAbort(m_transfer, false);
+  ReadByte(kWaitForAnswerAfterCancel);
+  xfSetAbort(m_transfer, true);
   return false;
 }
 

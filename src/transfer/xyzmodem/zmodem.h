@@ -190,8 +190,11 @@ class CZModem {
   int LatestStartRequest(int request);
   bool AwaitDataRequest();
   bool wctx(int64_t size);
+  bool SendBlocks(int64_t size);
+  bool ReportSentBlock();
   std::optional<size_t> ReadBlock(size_t length);
   bool SendBlock(std::string_view data, int number);
+  bool AwaitAnswerAfterCancel();
   int AwaitBlockAnswer();
   int TakeStreamingAnswer();
   bool SendEndOfFile();
@@ -236,6 +239,7 @@ class CZModem {
   bool m_isStreaming = false;
   bool m_hasShortBlocksOnly = false;
   int m_lastByte = 0;
+  size_t m_unreportedBlock = 0;  // the length of one that was acknowledged
 
   // Frames.
   ReceivedHeader m_header;

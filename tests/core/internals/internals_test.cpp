@@ -17,6 +17,8 @@ std::string ReadPiece(CRingBuffer& ring) {
 TEST(RingBuffer, HandsOutWrappedBytesInOrderAndKeepsThemWhenResized) {
   CRingBuffer ring(8);
   EXPECT_TRUE(ring.Write("12345"));
+  // As the reader does: the wake resets the event, and a read that leaves nothing does not set it again.
+  EXPECT_TRUE(ring.DataEvent().Wait(0));
   EXPECT_EQ(ReadPiece(ring), "12345");
   EXPECT_FALSE(ring.DataEvent().Wait(0));
   EXPECT_TRUE(ring.Write("abcdefg"));

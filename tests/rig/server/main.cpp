@@ -18,6 +18,7 @@
 #include <sstream>
 
 #include "cable_end.h"
+#include "turnarounds.h"
 #include "wire.h"
 
 namespace {
@@ -63,9 +64,15 @@ class Cable {
       const std::array<pollfd, 3> ready = Wait();
       for (int side : {0, 1}) {
         const bool hasInput = ready[side].revents & (POLLIN | POLLHUP | POLLERR);
+        const size_t before = m_from[side].Count();
         if (hasInput && m_from[side].HasRoom() && !m_from[side].Fill(ready[side].fd)) m_ends[side].OnClosed();
+        if (m_from[side].Count() > before) m_turnarounds[side].OnSent();
       }
-      for (int side : {0, 1}) m_from[side].Drain(m_ends[1 - side].Descriptor());
+      for (int side : {0, 1}) {
+        const size_t before = m_from[side].Count();
+        m_from[side].Drain(m_ends[1 - side].Descriptor());
+        if (m_from[side].Count() < before) m_turnarounds[1 - side].OnDelivered();
+      }
       if (!ready[2].revents) continue;
       const std::optional<std::string> request = ReadRequest(m_control);
       if (!request) return;
@@ -97,6 +104,7 @@ class Cable {
     std::getline(request >> verb >> number >> std::ws, rest, '\0');
     CableEnd& end = m_ends[number % 2];
     if (verb == "port") return Reply(end.PlugPort());
+    if (verb == "turnaround") return Reply(m_turnarounds[number % 2].Report());
     if (verb == "status") return Reply(m_from[number % 2].IsEmpty() ? end.ProgramStatus() : "running");
     if (verb == "socket") {
       const Listener listener;
@@ -120,6 +128,7 @@ class Cable {
   int m_control;
   CableEnd m_ends[2];
   Wire m_from[2];
+  Turnarounds m_turnarounds[2];
 };
 
 [[noreturn]] void ServeCable(int control, const std::string& key) {

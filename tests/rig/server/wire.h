@@ -25,6 +25,7 @@ class Wire {
   void Drain(int sink);
 
   bool IsEmpty() const { return m_bytes.empty(); }
+  size_t Count() const { return m_bytes.size(); }
   bool HasRoom() const { return m_bytes.size() < Capacity(); }
   // The sink takes no more for now.
   bool IsBlocked() const { return m_blocked; }

@@ -10,6 +10,7 @@ using testing::Contains;
 using testing::ElementsAre;
 using testing::EndsWith;
 using testing::IsEmpty;
+using testing::Not;
 using testing::StartsWith;
 
 namespace {
@@ -214,6 +215,30 @@ TEST(BlockSend, FollowsTheReceiversAnswers) {
     EXPECT_EQ(transfer.filesDone, succeeds) << what;
     EXPECT_EQ(transfer.filesSkipped, !succeeds) << what;
   }
+}
+
+TEST(BlockSend, ReportsEachBlockOnceTheNextIsOnTheLine) {
+  const std::string block = Block(1, kFirst);
+  MemoryTransfer transfer;
+  transfer.AddFile("a", kFirst + kSecond + kFirst);
+  transfer.replies = {"C", kAck, kNak, kAck, kAck, kAck};
+  ASSERT_TRUE(transfer.Run(kProtocolXModemCrc, kUpload));
+  EXPECT_THAT(transfer.progress, ElementsAre(0, 128, 256, 384));
+  // The second block goes twice, and the last is reported before the end of the file.
+  EXPECT_THAT(transfer.sentAtProgress, ElementsAre(0, 2 * block.size(), 4 * block.size(), 4 * block.size()));
+}
+
+TEST(BlockSend, ACancelDuringAReportIsNoTimeOut) {
+  MemoryTransfer transfer;
+  transfer.AddFile("a", kFirst + kSecond + kFirst);
+  transfer.replies = {"C", kAck, kAck, kAck, kAck};
+  transfer.onReport = [&](XferCallbackCode code) {
+    if (code == kXferBytesDone && transfer.progress.back() > 0) transfer.abort = true;
+  };
+  EXPECT_FALSE(transfer.Run(kProtocolXModemCrc, kUpload));
+  EXPECT_THAT(transfer.progress, ElementsAre(0, 128));
+  EXPECT_THAT(transfer.sent, StartsWith(Block(1, kFirst) + Block(2, kSecond)));
+  EXPECT_THAT(transfer.messages, Not(Contains("Time out waiting for acknowledgement")));
 }
 
 TEST(BlockSend, StreamsWhenEitherSideWantsTo) {
