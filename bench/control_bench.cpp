@@ -16,17 +16,15 @@ double SecondsOf(FILETIME time) {
   return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32 | time.dwLowDateTime) / 1e7;
 }
 
-double ThreadSeconds() {
+// The processor time of this thread or of this process: GetThreadTimes and GetProcessTimes are called alike.
+double BusySeconds(decltype(&GetThreadTimes) readTimes, HANDLE of) {
   FILETIME created{}, ended{}, kernel{}, user{};
-  GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user);
+  readTimes(of, &created, &ended, &kernel, &user);
   return SecondsOf(kernel) + SecondsOf(user);
 }
 
-double ProcessSeconds() {
-  FILETIME created{}, ended{}, kernel{}, user{};
-  GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user);
-  return SecondsOf(kernel) + SecondsOf(user);
-}
+double ThreadSeconds() { return BusySeconds(GetThreadTimes, GetCurrentThread()); }
+double ProcessSeconds() { return BusySeconds(GetProcessTimes, GetCurrentProcess()); }
 
 double UnixSeconds() {
   constexpr ULONGLONG kUnixEpoch = 116'444'736'000'000'000;
