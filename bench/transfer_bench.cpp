@@ -116,6 +116,9 @@ bool WaitsForEachAnswer(const Peer& peer) {
   return peer.protocol != PW_PROTOCOL_YMODEM_G && peer.protocol != PW_PROTOCOL_ZMODEM;
 }
 
+// A sender that may send pieces of 8 KiB, which the receiver asks to have again in pieces that it takes.
+constexpr Peer kZModem8KPeer{"ZModem8K", PW_PROTOCOL_ZMODEM, "sz -b --try-8k", "rz -b"};
+
 class Transfer : public testing::TestWithParam<Peer> {};
 
 TEST_P(Transfer, ShareOfTheLine) {
@@ -139,7 +142,7 @@ TEST_P(Transfer, ShareOfTheLine) {
 
 INSTANTIATE_TEST_SUITE_P(Protocols, Transfer,
                          testing::Values(kXModemPeer, kXModemCrcPeer, kXModem1KPeer, kYModemPeer, kYModemGPeer,
-                                         kZModemPeer, kGKermitPeer),
+                                         kZModemPeer, kZModem8KPeer, kGKermitPeer),
                          testing::PrintToStringParamName());
 
 // The most that the heaps hold during a ZModem transfer. The file is never in this process.
@@ -183,6 +186,7 @@ struct Direction {
   Peer peer;
   bool isUpload;
   Trouble trouble;
+  bool isFromTheStart;  // or from 2 KiB into the file
 };
 
 // Seconds from the trouble to the end of the transfer, or a negative number when it did not fail by itself.
@@ -193,14 +197,26 @@ double SecondsToGiveUp(const Direction& direction) {
   TransferRig rig;
   lock.unlock();
   std::optional<Stopwatch> watch;
-  rig.onStatus = [&](int status) {
-    if (watch || status != PW_TRANSFER_TRANSFERRING || GetTransferBytesTransferred(rig.comm) < 2048) return;
+  const auto goWrong = [&] {
     direction.trouble == Trouble::kGarbage ? rig.FillLineWithGarbage() : rig.cable.SetDead(true);
     watch.emplace();
   };
   rig.cable.SetBaudRate(460'800);
   const std::vector<NamedFile> files = {{"a", RandomBytes(1'000'000)}};
-  direction.isUpload ? rig.StartUpload(direction.peer, files) : rig.StartDownload(direction.peer, files);
+  if (direction.isFromTheStart) {
+    // No peer ever speaks: the library alone decides when to stop.
+    WriteWholeFile(rig.local.Path(files[0].name), files[0].contents);
+    goWrong();
+    const bool hasStarted = direction.isUpload
+                                ? Upload(rig.comm, files[0].name.c_str())
+                                : Download(rig.comm, direction.peer.CarriesNames() ? "" : files[0].name.c_str());
+    EXPECT_TRUE(hasStarted);
+  } else {
+    rig.onStatus = [&](int status) {
+      if (!watch && status == PW_TRANSFER_TRANSFERRING && GetTransferBytesTransferred(rig.comm) >= 2048) goWrong();
+    };
+    direction.isUpload ? rig.StartUpload(direction.peer, files) : rig.StartDownload(direction.peer, files);
+  }
   const bool hasEnded = WaitUntil([&] { return GetTransferStatus(rig.comm) <= PW_TRANSFER_SUCCESS; }, kLongest);
   return hasEnded && watch && GetTransferStatus(rig.comm) == PW_TRANSFER_FAILED ? watch->Seconds() : -1;
 }
@@ -208,10 +224,12 @@ double SecondsToGiveUp(const Direction& direction) {
 // Every protocol and direction at once, each on a thread and a cable of its own, for the slowest take minutes.
 TEST(Transfer, TimeToGiveUp) {
   std::vector<Direction> directions;
-  for (const Trouble trouble : {Trouble::kDeadLine, Trouble::kGarbage}) {
-    for (const Peer& peer :
-         {kXModemPeer, kXModemCrcPeer, kXModem1KPeer, kYModemPeer, kYModemGPeer, kZModemPeer, kGKermitPeer}) {
-      for (const bool isUpload : {true, false}) directions.push_back({peer, isUpload, trouble});
+  for (const bool isFromTheStart : {false, true}) {
+    for (const Trouble trouble : {Trouble::kDeadLine, Trouble::kGarbage}) {
+      for (const Peer& peer :
+           {kXModemPeer, kXModemCrcPeer, kXModem1KPeer, kYModemPeer, kYModemGPeer, kZModemPeer, kGKermitPeer}) {
+        for (const bool isUpload : {true, false}) directions.push_back({peer, isUpload, trouble, isFromTheStart});
+      }
     }
   }
   std::vector<double> seconds(directions.size());
@@ -223,8 +241,9 @@ TEST(Transfer, TimeToGiveUp) {
   for (size_t index = 0; index < directions.size(); ++index) {
     const Direction& direction = directions[index];
     EXPECT_GE(seconds[index], 0) << direction.peer.name << (direction.isUpload ? " upload" : " download");
-    PrintRow(Format("%s %s, the line %s after 2 KiB", direction.peer.name, direction.isUpload ? "upload" : "download",
-                    direction.trouble == Trouble::kGarbage ? "turns to garbage" : "dies"),
+    PrintRow(Format("%s %s, the line %s %s", direction.peer.name, direction.isUpload ? "upload" : "download",
+                    direction.trouble == Trouble::kGarbage ? "is garbage" : "is dead",
+                    direction.isFromTheStart ? "from the start" : "after 2 KiB"),
              Format("%.0f s", seconds[index]));
   }
 }
