@@ -487,7 +487,8 @@ class CKelCommCtl final : public ComObject<Dispatch<IKelComm>, ErrorSupport<IKel
   bool m_isAnnouncingHangUp = false;
   bool m_isReleased = false;
   int m_nLoadNesting = 0;
-  UINT m_uLastButtonMsg = 0;  // the last press or double click
+  UINT m_uLastButtonMsg = 0;          // the last press or double click
+  bool m_skipsBackspaceChar = false;  // the character 8 that the last key makes: KeyDown has settled Backspace
 
   CProxy_IKelCommEvents m_fire{Events()};
   ChildWindow m_ctlCommObject;
