@@ -26,8 +26,8 @@ size_t ReadableLength(const std::string& text) {
 bool CProfileFile::IsOpenable() const { return m_szPath.size() < MAX_PATH; }
 
 std::string CProfileFile::GetString(const char* key, const char* fallback) const {
-  char text[kLongestValue + 1] = "";
   if (!IsOpenable()) return fallback;
+  char text[kLongestValue + 1] = "";
   GetPrivateProfileStringA(kSection, key, fallback, text, sizeof text, m_szPath.c_str());
   return text;
 }
