@@ -403,6 +403,8 @@ class CKelCommCtl final : public ComObject<Dispatch<IKelComm>, ErrorSupport<IKel
   const ControlClass& Class() const override;
   Variant GetForStream(DISPID property) override;
   void PutFromStream(DISPID property, const Variant& value) override;
+  // Before the screen takes the width: the rows that a stream gave it are cut to stay within their limit.
+  void HoldLoadedScrollBack(long columns);
   template <class Body>
   HRESULT RunUnlogged(Body&& body) noexcept;
 
@@ -487,6 +489,7 @@ class CKelCommCtl final : public ComObject<Dispatch<IKelComm>, ErrorSupport<IKel
   bool m_isAnnouncingHangUp = false;
   bool m_isReleased = false;
   int m_nLoadNesting = 0;
+  bool m_isScrollBackLoaded = false;  // its rows come from a stream, or will, and not from the host
   UINT m_uLastButtonMsg = 0;          // the last press or double click
   bool m_skipsBackspaceChar = false;  // the character 8 that the last key makes: KeyDown has settled Backspace
 

@@ -519,6 +519,43 @@ TEST_F(Project, ValueWithLineBreaksAddsNoKeyAndNoSection) {
   EXPECT_EQ(Text("PhoneNumber") + " " + Text("CommPort"), "5550100Port=COM8[Other] COM9");
 }
 
+// A stored form may name any path, and one longer than the system takes is as good as one that is not there.
+TEST_F(Project, PathTooLongIsOneThatIsNotFound) {
+  const std::string reason = SystemMessage(ERROR_PATH_NOT_FOUND);
+  const std::string start = folder.Path("a.pwp");
+  for (const std::string& path : {folder.Path("missing\\a.pwp"), start + std::string(MAX_PATH - start.size(), 'a'),
+                                  start + std::string(32'768, 'a'), start + std::string(70'000, 'a')}) {
+    SCOPED_TRACE(path.size());
+    Set("ProjectFilename", path);
+    Set("PhoneNumber", "555");
+    Set("XferProtocol", Protocol_Kermit);
+    EXPECT_EQ(ErrorOfGet("DoCommand", {CommCommand_Save}), "800A0000 " + reason);
+    EXPECT_EQ(ErrorOfGet("DoCommand", {CommCommand_Open}), "");
+    EXPECT_EQ(Text("PhoneNumber") + "/" + Text("XferProtocol"), "/5");
+  }
+  const WhenDialogOpens box("Save Project", [&](const DialogDriver& dialog) {
+    EXPECT_EQ(dialog.Text(0xFFFF), reason);
+    SaveScreenshot("control_save_path_too_long");
+    dialog.Click(IDOK);
+  });
+  host->ClickButton(kSave);
+}
+
+// Some systems drop a very long value from the file and say that they wrote it.
+TEST_F(Project, LongNumberComesBackAsOpenReadsIt) {
+  Set("ProjectFilename", folder.Path("a.pwp"));
+  for (const size_t length : {size_t{255}, size_t{256}, size_t{40'000}, size_t{70'000}, size_t{100'000}}) {
+    SCOPED_TRACE(length);
+    std::string value(length, '5');
+    value.back() = '9';
+    Set("PhoneNumber", value);
+    Do(CommCommand_Save);
+    Set("PhoneNumber", "");
+    Do(CommCommand_Open);
+    EXPECT_EQ(Text("PhoneNumber"), value.substr(0, 255));
+  }
+}
+
 TEST_F(Project, SaveThatFailsSaysWhy) {
   Set("ProjectFilename", folder.Path("missing\\a.pwp"));
   const std::string reason = SystemMessage(ERROR_PATH_NOT_FOUND);
