@@ -13,6 +13,7 @@ namespace {
 constexpr int kLargestInput = 1 << 20;
 constexpr int kLongestLine = 1023;
 constexpr DWORD kPolledInputStep = 10;
+constexpr DWORD kPartialInputStep = 2;
 constexpr char kOutputBufferFull[] = "The OutputBuffer is full.  Increase the value of the OutTimeOut property.";
 
 void LogWhateverTheSwitches(HWND window, const std::string& text, std::string_view data = {}) {
@@ -23,17 +24,24 @@ void LogWhateverTheSwitches(HWND window, const std::string& text, std::string_vi
 int AwaitInput(HWND window, int wanted) {
   if (wanted == 0) return GetInBufferCount(window);
   const Deadline deadline(DurationOf(GetInputTimeOut(window)));
+  int count = 0;
   const auto goesOn = [&] {
-    return GetInBufferCount(window) < wanted && !deadline.HasPassed() && WithRecord(window, MayWait);
+    count = GetInBufferCount(window);
+    return count < wanted && !deadline.HasPassed() && WithRecord(window, MayWait);
   };
-  // The monitor wakes the thread with a message when a byte comes, but a port that is polled tells nobody.
-  const DWORD step = GetInterval(window) != 0 ? kPolledInputStep : INFINITE;
+  // The monitor wakes the thread with a message when a byte comes, but a port that is polled tells nobody. Nor does
+  // the monitor while it pauses between the reports of a driver that tells of unread bytes again and again: while
+  // part of the count is there, the wait looks for itself.
+  const DWORD emptyStep = GetInterval(window) != 0 ? kPolledInputStep : INFINITE;
   while (goesOn()) {
     const bool isQuitWaiting = !PumpWaitingMessages();
-    if (!goesOn()) break;
-    // While a WM_QUIT waits, the queue looks as if a message had just been posted: only a sent one can wake it then.
-    MsgWaitForMultipleObjectsEx(0, nullptr, std::min(step, deadline.Remaining()),
-                                isQuitWaiting ? QS_SENDMESSAGE : QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    // Only a message calls for the pump again.
+    for (DWORD woken = WAIT_TIMEOUT; woken == WAIT_TIMEOUT && goesOn();) {
+      const DWORD step = count > 0 ? kPartialInputStep : emptyStep;
+      // While a WM_QUIT waits, the queue looks as if a message had just been posted: only a sent one can wake it then.
+      woken = MsgWaitForMultipleObjectsEx(0, nullptr, std::min(step, deadline.Remaining()),
+                                          isQuitWaiting ? QS_SENDMESSAGE : QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
   }
   return std::min(wanted, GetInBufferCount(window));
 }
