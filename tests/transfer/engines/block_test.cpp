@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "rig/test_files.h"
 #include "transfer/memory_transfer.h"
 #include "transfer/xyzmodem_wire.h"
@@ -239,6 +241,26 @@ TEST(BlockSend, ACancelDuringAReportIsNoTimeOut) {
   EXPECT_THAT(transfer.progress, ElementsAre(0, 128));
   EXPECT_THAT(transfer.sent, StartsWith(Block(1, kFirst) + Block(2, kSecond)));
   EXPECT_THAT(transfer.messages, Not(Contains("Time out waiting for acknowledgement")));
+}
+
+// A receiver that drops what follows a block would never hear a cancel that came before its answer.
+TEST(BlockSend, ACancelWhileABlockIsUnansweredAwaitsTheAnswer) {
+  for (const bool answers : {true, false}) {
+    MemoryTransfer transfer;
+    transfer.AddFile("a", kFirst + kSecond);
+    transfer.replies = {"C", answers ? kAck : kSilence};
+    std::optional<size_t> repliesLeftAtCancel;
+    transfer.onSend = [&](std::string_view data) {
+      if (data == Block(1, kFirst)) transfer.abort = true;
+      if (data.starts_with(kCancel) && !repliesLeftAtCancel) repliesLeftAtCancel = transfer.replies.size();
+    };
+    EXPECT_FALSE(transfer.Run(kProtocolXModemCrc, kUpload)) << answers;
+    EXPECT_EQ(transfer.sent, Block(1, kFirst) + kCancel) << answers;
+    EXPECT_EQ(repliesLeftAtCancel, 0u) << answers;
+    // Not the minute that an answer may take.
+    EXPECT_LT(transfer.now, 10'000u) << answers;
+    EXPECT_THAT(transfer.messages, Not(Contains("Time out waiting for acknowledgement"))) << answers;
+  }
 }
 
 TEST(BlockSend, StreamsWhenEitherSideWantsTo) {
