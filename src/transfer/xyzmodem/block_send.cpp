@@ -140,10 +140,10 @@ bool CZModem::SendBlock(std::string_view data, int number) {
   return false;
 }
 
-// After a cancel that came while the block was on the line or unanswered. Many receivers drop what follows a block as
-// closely as the cancel would, and a busy one drops all that has come by the time it is done with the block: they would
-// never hear it. It goes once the block is answered and the receiver waits for the next. A missing answer is no
-// time-out here. Always false.
+// After a cancel that came while a block, or the end of the file, was on the line or unanswered. Many receivers drop
+// what follows a block as closely as the cancel would, and a busy one drops all that has come by the time it is done
+// with the block: they would never hear it. It goes once the receiver has answered and waits for what comes next. A
+// missing answer is no time-out here. Always false.
 bool CZModem::AwaitAnswerAfterCancel() {
   xfSetAbort(m_transfer, false);
   ReadByte(kWaitForAnswerAfterCancel);
@@ -186,7 +186,9 @@ bool CZModem::SendEndOfFile() {
   for (int attempt = 0; attempt < kEndOfFileAttempts && !IsAborted(); ++attempt) {
     PurgeInput();
     SendAtOnce(EOT);
-    if (ReadByte(m_timeOut) == ACK) return true;
+    const int answer = ReadByte(m_timeOut);
+    if (answer == ACK) return true;
+    if (answer < 0 && IsAborted()) return AwaitAnswerAfterCancel();
   }
   ShowStatus("No acknowledgment for last sector");
   return false;

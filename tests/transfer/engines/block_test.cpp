@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <optional>
 
 #include "rig/test_files.h"
@@ -245,21 +246,32 @@ TEST(BlockSend, ACancelDuringAReportIsNoTimeOut) {
 
 // A receiver that drops what follows a block would never hear a cancel that came before its answer.
 TEST(BlockSend, ACancelWhileABlockIsUnansweredAwaitsTheAnswer) {
-  for (const bool answers : {true, false}) {
+  const std::string block = Block(1, kFirst);
+  const struct {
+    const char* what;
+    std::string cancelledAt;
+    std::deque<std::string> replies;
+    std::string sent;
+  } cases[] = {
+      {"answered block", block, {"C", kAck}, block + kCancel},
+      {"unanswered block", block, {"C", kSilence}, block + kCancel},
+      {"answered end", kEot, {"C", kAck, kAck}, block + kEot + kCancel},
+  };
+  for (const auto& [what, cancelledAt, replies, sent] : cases) {
     MemoryTransfer transfer;
-    transfer.AddFile("a", kFirst + kSecond);
-    transfer.replies = {"C", answers ? kAck : kSilence};
+    transfer.AddFile("a", kFirst);
+    transfer.replies = replies;
     std::optional<size_t> repliesLeftAtCancel;
     transfer.onSend = [&](std::string_view data) {
-      if (data == Block(1, kFirst)) transfer.abort = true;
+      if (data == cancelledAt) transfer.abort = true;
       if (data.starts_with(kCancel) && !repliesLeftAtCancel) repliesLeftAtCancel = transfer.replies.size();
     };
-    EXPECT_FALSE(transfer.Run(kProtocolXModemCrc, kUpload)) << answers;
-    EXPECT_EQ(transfer.sent, Block(1, kFirst) + kCancel) << answers;
-    EXPECT_EQ(repliesLeftAtCancel, 0u) << answers;
+    EXPECT_FALSE(transfer.Run(kProtocolXModemCrc, kUpload)) << what;
+    EXPECT_EQ(transfer.sent, sent) << what;
+    EXPECT_EQ(repliesLeftAtCancel, 0u) << what;
     // Not the minute that an answer may take.
-    EXPECT_LT(transfer.now, 10'000u) << answers;
-    EXPECT_THAT(transfer.messages, Not(Contains("Time out waiting for acknowledgement"))) << answers;
+    EXPECT_LT(transfer.now, 10'000u) << what;
+    EXPECT_THAT(transfer.messages, Not(Contains("Time out waiting for acknowledgement"))) << what;
   }
 }
 
