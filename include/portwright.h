@@ -559,7 +559,8 @@ void* WINAPI StartTransfer(void* comm);
 int CALLBACK DlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 /* The tick count after that time, and at most 0xFFFFFFFF. */
 DWORD WINAPI CreateTimer(DWORD milliseconds);
-/* Whether the tick count has reached the deadline, or the transfer has to stop. */
+/* Whether the tick count has reached the deadline, or the transfer has to stop. Nonzero for an address that is no
+ * transfer's record, such as the dialog's data once its transfer has gone. */
 int WINAPI TimerExpired(_TRANSFER* transfer, DWORD deadline);
 
 #endif /* __cplusplus */

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <mutex>
 
 #include "platform/handle.h"
 #include "resources/transfer_ids.h"
@@ -33,6 +35,45 @@ HWND ProgressDialogOf(HWND parent) {
   }
   return nullptr;
 }
+
+// While it lives, what the library frees stays unused, and reads as a value that no pointer has. A read through a stale
+// pointer then fails at once.
+class FreedMemory {
+ public:
+  FreedMemory() : m_hook("free", reinterpret_cast<void*>(&Keep)) {}
+  FreedMemory(const FreedMemory&) = delete;
+  FreedMemory& operator=(const FreedMemory&) = delete;
+  ~FreedMemory() = default;
+
+  static bool Holds(const void* address) {
+    const std::scoped_lock lock(Kept().lock);
+    return std::ranges::any_of(Kept().blocks, [&](const std::pair<char*, size_t>& block) {
+      return address >= block.first && address < block.first + block.second;
+    });
+  }
+
+ private:
+  struct Blocks {
+    std::mutex lock;
+    std::vector<std::pair<char*, size_t>> blocks;
+  };
+
+  // Left to the end of the process: a thread of the library may still be on its way out when the hook goes.
+  static Blocks& Kept() {
+    static auto* const kept = new Blocks;
+    return *kept;
+  }
+
+  static void Keep(void* block) {
+    if (!block) return;
+    const size_t size = _msize(block);
+    std::memset(block, 0xDD, size);
+    const std::scoped_lock lock(Kept().lock);
+    Kept().blocks.emplace_back(static_cast<char*>(block), size);
+  }
+
+  const ImportHook m_hook;
+};
 
 // A Kermit download with a modal dialog, whose sender is the test.
 struct Scene : TransferRig {
@@ -174,6 +215,25 @@ TEST(ProgressDialog, ShowsTheFileAndCancelsIt) {
   EXPECT_FALSE(IsWindow(dialog.Window()));
   EXPECT_GT(rig.cable.WaitForPeer(), 0);
   rig.ExpectUsablePort();
+}
+
+TEST(ProgressDialog, ItsDataTellsTheTimerNothingOnceTheTransferHasGone) {
+  const FreedMemory freed;
+  _TRANSFER* kept = nullptr;
+  {
+    Scene scene;
+    scene.Start(false);
+    scene.AwaitData();
+    kept = reinterpret_cast<_TRANSFER*>(GetWindowLongPtrA(ProgressDialogOf(scene.host.Get()), GWLP_USERDATA));
+    ASSERT_TRUE(kept);
+    EXPECT_FALSE(TimerExpired(kept, CreateTimer(kPatience)));
+    ASSERT_TRUE(DestroyCommObject(scene.comm));
+    EXPECT_TRUE(TimerExpired(kept, CreateTimer(kPatience)));
+  }
+  ASSERT_TRUE(WaitUntil([&] { return freed.Holds(kept); }));
+  EXPECT_TRUE(TimerExpired(kept, CreateTimer(kPatience)));
+  std::string neverGiven(4096, '\0');
+  EXPECT_TRUE(TimerExpired(reinterpret_cast<_TRANSFER*>(neverGiven.data()), CreateTimer(kPatience)));
 }
 
 TEST(ProgressDialog, ModelessOneLeavesItsChosenParentEnabled) {

@@ -264,6 +264,21 @@ TEST_F(ScriptedPeer, WhatArrivesWithTheLastByteIsLeftForTheHost) {
   EXPECT_TRUE(WaitUntil([&] { return (left += TakeInput(comm)) == "prompt"; })) << left;
 }
 
+// Like lrzsz, a receiver that is slow with a block drops all that has come by the time it answers.
+TEST_F(ScriptedPeer, TheCancelWaitsForTheAnswerToTheBlockOnTheLine) {
+  SetProtocol(comm, PW_PROTOCOL_XMODEM_CRC);
+  WriteWholeFile(local.Path("a"), RandomBytes(1000));
+  ASSERT_TRUE(Upload(comm, "a"));
+  cable.Send("C");
+  ASSERT_EQ(cable.Receive(kShortBlock + 5).size(), kShortBlock + 5);
+  AbortTransfer(comm);
+  DispatchMessagesFor(300);
+  EXPECT_EQ(cable.ReceiveWaiting(), "") << "the cancel came before the answer";
+  cable.Send(kAck);
+  EXPECT_THAT(cable.ReceiveThrough(kCancel), testing::EndsWith(kCancel));
+  EXPECT_EQ(AwaitEnd(), PW_TRANSFER_FAILED);
+}
+
 TEST_F(ScriptedPeer, AHostileNameEndsTheTransferAndCreatesNothing) {
   RunShell("mkdir " + local.LinuxPath("in"));
   SetXferPath(comm, local.Path("in").c_str());

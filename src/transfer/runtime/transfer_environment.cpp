@@ -98,5 +98,9 @@ DWORD WINAPI CreateTimer(DWORD milliseconds) {
 }
 
 int WINAPI TimerExpired(_TRANSFER* transfer, DWORD deadline) {
-  return !transfer || !xfIsPortOpen(*transfer) || xfGetAbort(*transfer) || GetTickCount() >= deadline;
+  // The dialog's data of a transfer that has gone, or anything else, is no transfer that may go on.
+  const std::shared_ptr<TransferRun> run = FindLiveRun(transfer);
+  if (!run) return TRUE;
+  _TRANSFER& record = run->Record();
+  return !xfIsPortOpen(record) || xfGetAbort(record) || GetTickCount() >= deadline;
 }

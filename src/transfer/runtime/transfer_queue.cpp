@@ -50,7 +50,7 @@ bool BeginTransfer(TransferOwner& owner, std::optional<int> protocol) {
   const ScopedLock lock(CLazyCriticalSection::Get());
   if (state.run) return false;
   return ResultOr(false, [&] {
-    auto run = std::make_shared<TransferRun>(owner.shared_from_this(), state.epoch + 1, protocol);
+    auto run = TransferRun::Create(owner.shared_from_this(), state.epoch + 1, protocol);
     const auto body = [run](const KernelEvent& stop) {
       // Not before the state below is complete.
       { const ScopedLock started(CLazyCriticalSection::Get()); }

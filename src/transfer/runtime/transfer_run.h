@@ -13,6 +13,9 @@
 class TransferRun final : private TransferEnvironment {
  public:
   TransferRun(std::shared_ptr<TransferOwner> owner, TransferEpoch epoch, std::optional<int> protocol);
+  // One that FindLiveRun knows.
+  static std::shared_ptr<TransferRun> Create(std::shared_ptr<TransferOwner> owner, TransferEpoch epoch,
+                                             std::optional<int> protocol);
 
   void TransferThread(const KernelEvent& stop);
 
@@ -84,3 +87,6 @@ class TransferRun final : private TransferEnvironment {
   CriticalSection m_savedLock;
   std::optional<SavedPort> m_saved;
 };
+
+// The run whose record this is, for as long as the run exists. Null for any other address. For any thread.
+std::shared_ptr<TransferRun> FindLiveRun(const _TRANSFER* record);

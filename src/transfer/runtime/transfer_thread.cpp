@@ -1,4 +1,6 @@
 // The course of a transfer, from preparing the port to the report of its end.
+#include <map>
+
 #include "platform/scope.h"
 #include "transfer/engines.h"
 #include "transfer/runtime/transfer_run.h"
@@ -7,6 +9,18 @@
 namespace {
 
 constexpr DWORD kLongestRead = 20;
+
+// A host may keep the progress dialog's data, the address of a run's record, for longer than the run lives.
+struct LiveRuns {
+  CriticalSection lock;
+  std::map<const _TRANSFER*, std::weak_ptr<TransferRun>> byRecord;
+};
+
+// Never destroyed, like the runs that a host leaves behind while the process ends.
+LiveRuns& Live() {
+  static auto* const live = new LiveRuns;
+  return *live;
+}
 
 // For another program that waits for the end of a transfer.
 void SignalEndOfTransfer() {
@@ -24,6 +38,24 @@ TransferRun::TransferRun(std::shared_ptr<TransferOwner> owner, TransferEpoch epo
       m_logsTransfers(m_owner->LogsTransfers()),
       m_port(m_owner->Port()),
       m_reader(m_port) {}
+
+std::shared_ptr<TransferRun> TransferRun::Create(std::shared_ptr<TransferOwner> owner, TransferEpoch epoch,
+                                                 std::optional<int> protocol) {
+  // Apart from its count, or the list's reference would keep the memory of a run that has gone.
+  // NOLINTNEXTLINE(modernize-make-shared)
+  std::shared_ptr<TransferRun> run(new TransferRun(std::move(owner), epoch, protocol));
+  const ScopedLock lock(Live().lock);
+  std::erase_if(Live().byRecord, [](const auto& entry) { return entry.second.expired(); });
+  // A new run may have the address of one that has gone.
+  Live().byRecord[&run->Record()] = run;
+  return run;
+}
+
+std::shared_ptr<TransferRun> FindLiveRun(const _TRANSFER* record) {
+  const ScopedLock lock(Live().lock);
+  const auto found = Live().byRecord.find(record);
+  return found == Live().byRecord.end() ? nullptr : found->second.lock();
+}
 
 void TransferRun::TransferThread(const KernelEvent& stop) {
   const ComApartment apartment;

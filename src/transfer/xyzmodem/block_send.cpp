@@ -10,7 +10,9 @@ constexpr int kEndOfFileAttempts = 5;
 
 constexpr int kWaitForReceiver = 800;
 constexpr int kWaitForSecondCan = 20;
-constexpr int kWaitForAnswerAfterCancel = 10;
+// A receiver answers as soon as a block is in. This covers a block's own time on the line down to 4,800 bits/s, and a
+// busy machine.
+constexpr int kWaitForAnswerAfterCancel = 30;
 
 // Up to here, short blocks carry the rest of a file with less filler than one long block.
 constexpr int64_t kMostInShortBlocks = kLongBlock - kShortBlock;
@@ -129,6 +131,8 @@ bool CZModem::SendBlock(std::string_view data, int number) {
       ShowStatus("Receiver cancelled");
       return false;
     }
+    // The cancel cut the wait short, and the receiver has yet to answer.
+    if (answer < 0 && IsAborted()) return AwaitAnswerAfterCancel();
     if (answer == NAK) ShowStatus("Receive did not receive sector correctly");
     if (m_isStreaming) return false;
   }
@@ -136,9 +140,10 @@ bool CZModem::SendBlock(std::string_view data, int number) {
   return false;
 }
 
-// After a cancel that came during a report, while the block was on the line. Many receivers drop what follows a block
-// as closely as the cancel would, and would never hear it: it goes once the block is answered and the receiver waits
-// for the next. A missing answer is no time-out here. Always false.
+// After a cancel that came while a block, or the end of the file, was on the line or unanswered. Many receivers drop
+// what follows a block as closely as the cancel would, and a busy one drops all that has come by the time it is done
+// with the block: they would never hear it. It goes once the receiver has answered and waits for what comes next. A
+// missing answer is no time-out here. Always false.
 bool CZModem::AwaitAnswerAfterCancel() {
   xfSetAbort(m_transfer, false);
   ReadByte(kWaitForAnswerAfterCancel);
@@ -152,7 +157,7 @@ int CZModem::AwaitBlockAnswer() {
   if (byte == ACK) return ACK;
   if (byte == kWantCrc && m_isFirstBlock) m_blockCheck = Check::kCrc16;
   if (byte == kTimedOut) {
-    ShowStatus("Time out waiting for acknowledgement");
+    if (!IsAborted()) ShowStatus("Time out waiting for acknowledgement");
   } else if (byte != NAK && byte != kWantCrc) {
     ShowStatus("Line noise detected waiting for acknowledgement");
   }
@@ -181,7 +186,9 @@ bool CZModem::SendEndOfFile() {
   for (int attempt = 0; attempt < kEndOfFileAttempts && !IsAborted(); ++attempt) {
     PurgeInput();
     SendAtOnce(EOT);
-    if (ReadByte(m_timeOut) == ACK) return true;
+    const int answer = ReadByte(m_timeOut);
+    if (answer == ACK) return true;
+    if (answer < 0 && IsAborted()) return AwaitAnswerAfterCancel();
   }
   ShowStatus("No acknowledgment for last sector");
   return false;

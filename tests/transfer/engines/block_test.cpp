@@ -2,6 +2,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <optional>
+
 #include "rig/test_files.h"
 #include "transfer/memory_transfer.h"
 #include "transfer/xyzmodem_wire.h"
@@ -239,6 +242,37 @@ TEST(BlockSend, ACancelDuringAReportIsNoTimeOut) {
   EXPECT_THAT(transfer.progress, ElementsAre(0, 128));
   EXPECT_THAT(transfer.sent, StartsWith(Block(1, kFirst) + Block(2, kSecond)));
   EXPECT_THAT(transfer.messages, Not(Contains("Time out waiting for acknowledgement")));
+}
+
+// A receiver that drops what follows a block would never hear a cancel that came before its answer.
+TEST(BlockSend, ACancelWhileABlockIsUnansweredAwaitsTheAnswer) {
+  const std::string block = Block(1, kFirst);
+  const struct {
+    const char* what;
+    std::string cancelledAt;
+    std::deque<std::string> replies;
+    std::string sent;
+  } cases[] = {
+      {"answered block", block, {"C", kAck}, block + kCancel},
+      {"unanswered block", block, {"C", kSilence}, block + kCancel},
+      {"answered end", kEot, {"C", kAck, kAck}, block + kEot + kCancel},
+  };
+  for (const auto& [what, cancelledAt, replies, sent] : cases) {
+    MemoryTransfer transfer;
+    transfer.AddFile("a", kFirst);
+    transfer.replies = replies;
+    std::optional<size_t> repliesLeftAtCancel;
+    transfer.onSend = [&](std::string_view data) {
+      if (data == cancelledAt) transfer.abort = true;
+      if (data.starts_with(kCancel) && !repliesLeftAtCancel) repliesLeftAtCancel = transfer.replies.size();
+    };
+    EXPECT_FALSE(transfer.Run(kProtocolXModemCrc, kUpload)) << what;
+    EXPECT_EQ(transfer.sent, sent) << what;
+    EXPECT_EQ(repliesLeftAtCancel, 0u) << what;
+    // Not the minute that an answer may take.
+    EXPECT_LT(transfer.now, 10'000u) << what;
+    EXPECT_THAT(transfer.messages, Not(Contains("Time out waiting for acknowledgement"))) << what;
+  }
 }
 
 TEST(BlockSend, StreamsWhenEitherSideWantsTo) {
