@@ -146,26 +146,59 @@ TEST_P(LrzszTrouble, TheLineTurnsToGarbage) {
   ExpectUsablePort();
 }
 
-TEST_P(LrzszTrouble, TheLineHoldsOnlyGarbage) {
-  FakeClock clock;
-  FillLineWithGarbage();
-  SetProtocol(comm, peer.protocol);
-  if (GetParam().isUpload) {
-    WriteWholeFile(local.Path("a"), RandomBytes(10'000));
-    ASSERT_TRUE(Upload(comm, "a"));
+void StartWithoutPeer(TransferRig& rig, const Direction& direction) {
+  SetProtocol(rig.comm, direction.peer.protocol);
+  if (direction.isUpload) {
+    WriteWholeFile(rig.local.Path("a"), RandomBytes(10'000));
+    EXPECT_TRUE(Upload(rig.comm, "a"));
   } else {
-    ASSERT_TRUE(Download(comm, peer.CarriesNames() ? "" : "a"));
+    EXPECT_TRUE(Download(rig.comm, direction.peer.CarriesNames() ? "" : "a"));
   }
+}
+
+// The transfer has to give up by itself, on a clock that races.
+void ExpectFailureByItself(TransferRig& rig, FakeClock& clock) {
   EXPECT_TRUE(WaitUntil([&] {
     clock.Advance(2000);
-    return GetTransferStatus(comm) <= PW_TRANSFER_SUCCESS;
+    return GetTransferStatus(rig.comm) <= PW_TRANSFER_SUCCESS;
   }));
-  EXPECT_EQ(GetTransferStatus(comm), PW_TRANSFER_FAILED);
-  ExpectUsablePort();
+  EXPECT_EQ(GetTransferStatus(rig.comm), PW_TRANSFER_FAILED);
+  rig.ExpectUsablePort();
 }
+
+// No peer ever speaks.
+void ExpectFailureOnGarbage(TransferRig& rig, const Direction& direction, const std::string& garbage) {
+  FakeClock clock;
+  rig.FillLineWithGarbage(garbage);
+  StartWithoutPeer(rig, direction);
+  ExpectFailureByItself(rig, clock);
+}
+
+TEST_P(LrzszTrouble, TheLineHoldsOnlyGarbage) { ExpectFailureOnGarbage(*this, GetParam(), "exec yes 'line noise'"); }
 
 INSTANTIATE_TEST_SUITE_P(, LrzszTrouble, testing::ValuesIn(BothWays(kEveryProtocol)),
                          testing::PrintToStringParamName());
+
+// Bytes that a search for a header or a packet passes over: a pad, with which every header starts, and XON. Each one
+// counts, or a line of nothing else would hold the transfer for ever.
+class LineOfOneByte : public TransferTest, public testing::WithParamInterface<std::tuple<Direction, char>> {};
+
+TEST_P(LineOfOneByte, EndsTheTransfer) {
+  const auto& [direction, byte] = GetParam();
+  ExpectFailureOnGarbage(*this, direction, OnlyByte(byte));
+}
+
+INSTANTIATE_TEST_SUITE_P(, LineOfOneByte,
+                         testing::Combine(testing::ValuesIn(BothWays({kXModemPeer, kXModemCrcPeer, kXModem1KPeer,
+                                                                      kYModemPeer, kYModemGPeer, kZModemPeer,
+                                                                      kGKermitPeer})),
+                                          testing::Values(ZPAD, XON)),
+                         [](const testing::TestParamInfo<std::tuple<Direction, char>>& info) {
+                           std::ostringstream name;
+                           PrintTo(std::get<0>(info.param), &name);
+                           name << (std::get<1>(info.param) == ZPAD ? "Pads" : "Xons");
+                           return name.str();
+                         });
 
 class LrzszBatch : public TransferTest {};
 
@@ -247,6 +280,58 @@ TEST_F(LrzszBatch, AFileThatCannotBeCreatedFailsTheTransferButNotTheNextFile) {
   EXPECT_EQ(ReadWholeFile(local.Path("b")), "second");
   EXPECT_EQ(std::ranges::count(statuses, PW_TRANSFER_FILE_SKIPPED), 1);
 }
+
+// A header begins, and then the line carries only bytes that the readers of its rest pass over: flow control, or with
+// every control character escaped any of them. They may take the time of one read, and no more.
+struct BrokenHeader {
+  const char* name;
+  bool isUpload;
+  bool escapesAll;
+  std::string start;
+  char garbage;
+};
+
+void PrintTo(const BrokenHeader& header, std::ostream* out) { *out << header.name; }
+
+const std::string kEscape = Byte(ZDLE);
+
+class ZModemHeaderCutShort : public TransferTest, public testing::WithParamInterface<BrokenHeader> {};
+
+TEST_P(ZModemHeaderCutShort, EndsTheTransfer) {
+  const BrokenHeader& header = GetParam();
+  FakeClock clock;
+  StartWithoutPeer(*this, {kZModemPeer, header.isUpload});
+  if (header.isUpload) {
+    ASSERT_THAT(cable.ReceiveThrough(HexHeader(ZRQINIT).substr(0, 6)), testing::EndsWith("B00"));
+    if (header.escapesAll) {
+      // The first offer went out before this, and goes again with every control character escaped.
+      ASSERT_THAT(cable.ReceiveThrough(kEscape + "k"), testing::EndsWith("k"));
+      cable.Send(HexHeader(ZRINIT, Flags(CANFDX | CANOVIO | ESCCTL)));
+      ASSERT_THAT(cable.ReceiveThrough("*" + kEscape + "A" + kEscape + "D"), testing::EndsWith("D"));
+    }
+  } else {
+    ASSERT_THAT(cable.ReceiveThrough(HexHeader(ZRINIT).substr(0, 6)), testing::EndsWith("B01"));
+    if (header.escapesAll) {
+      cable.Send(BinaryHeader(ZSINIT, Flags(ESCCTL)) + Subpacket(std::string(kAttentionLength, '\0'), ZCRCW));
+      ASSERT_THAT(cable.ReceiveThrough(HexHeader(ZACK).substr(0, 6)), testing::EndsWith("B03"));
+    }
+  }
+  std::string printed = "printf '";
+  for (const uint8_t byte : header.start) printed += Format("\\%03o", byte);
+  FillLineWithGarbage(printed + "'; " + OnlyByte(header.garbage));
+  ExpectFailureByItself(*this, clock);
+}
+
+const BrokenHeader kBrokenHeaders[] = {
+    {"DownloadHex", false, false, "**" + kEscape + "B", XOFF},
+    {"DownloadBinary", false, false, "*" + kEscape + "A", XON},
+    {"DownloadEscape", false, false, "*" + kEscape + "A" + kEscape, static_cast<char>(XOFF | kParityBit)},
+    {"DownloadEscapingAll", false, true, "*" + kEscape + "A", '\0'},
+    {"UploadHex", true, false, "**" + kEscape + "B0", static_cast<char>(XOFF | kParityBit)},
+    {"UploadEscapingAll", true, true, "*" + kEscape + "C", '\x01'},
+};
+
+INSTANTIATE_TEST_SUITE_P(, ZModemHeaderCutShort, testing::ValuesIn(kBrokenHeaders), testing::PrintToStringParamName());
 
 // ---- What lrzsz does not do ----
 
