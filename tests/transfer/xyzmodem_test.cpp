@@ -247,6 +247,21 @@ TEST_F(LrzszBatch, YModemSendsToAZModemReceiver) {
   ExpectUpload(peer, {{"a", AllByteValues() + RandomBytes(9000)}, {"b", "second"}});
 }
 
+// A receiver that asks with C wants each block acknowledged, and one that asks with G takes a stream.
+TEST_F(LrzszBatch, YModemGStreamsOnlyToAReceiverThatAsksForIt) {
+  const Peer acknowledging{"rb", PW_PROTOCOL_YMODEM_G, "", "rb -b"};
+  for (const Peer& peer : {kYModemGPeer, acknowledging}) {
+    for (const int baudRate : {115'200, 921'600}) {
+      cable.SetBaudRate(baudRate);
+      const std::string at = peer.name + std::to_string(baudRate);
+      SCOPED_TRACE(at);
+      const std::vector<NamedFile> files = {{"values" + at, AllByteValues() + RandomBytes(40'000, baudRate)},
+                                            {"short" + at, "\r\n\x11\x13\x18"}};
+      ExpectUpload(peer, files);
+    }
+  }
+}
+
 TEST_F(LrzszBatch, TimesAndSubFoldersAreKept) {
   const auto timeOf = [](const std::string& path) { return RunShell("stat -c %Y " + path); };
   RunShell("cd " + remote.LinuxPath() + " && mkdir -p y/deep z/deep && echo 1 | tee y/deep/a >z/deep/a");
