@@ -179,8 +179,9 @@ TEST_P(LrzszTrouble, TheLineHoldsOnlyGarbage) { ExpectFailureOnGarbage(*this, Ge
 INSTANTIATE_TEST_SUITE_P(, LrzszTrouble, testing::ValuesIn(BothWays(kEveryProtocol)),
                          testing::PrintToStringParamName());
 
-// Bytes that a search for a header or a packet passes over: a pad, with which every header starts, and XON. Each one
-// counts, or a line of nothing else would hold the transfer for ever.
+// Bytes that a search for a header or a packet passes over, or that a step repeats after: a pad, with which every
+// header starts, XON, and the end of a file. Each one counts, or a line of nothing else would hold the transfer for
+// ever.
 class LineOfOneByte : public TransferTest, public testing::WithParamInterface<std::tuple<Direction, char>> {};
 
 TEST_P(LineOfOneByte, EndsTheTransfer) {
@@ -188,15 +189,24 @@ TEST_P(LineOfOneByte, EndsTheTransfer) {
   ExpectFailureOnGarbage(*this, direction, OnlyByte(byte));
 }
 
-INSTANTIATE_TEST_SUITE_P(, LineOfOneByte,
-                         testing::Combine(testing::ValuesIn(BothWays({kXModemPeer, kXModemCrcPeer, kXModem1KPeer,
-                                                                      kYModemPeer, kYModemGPeer, kZModemPeer,
-                                                                      kGKermitPeer})),
-                                          testing::Values(ZPAD, XON)),
+// XModem cannot tell a line of ends from an empty file.
+std::vector<std::tuple<Direction, char>> OneByteLines() {
+  std::vector<std::tuple<Direction, char>> lines;
+  for (const Direction& direction :
+       BothWays({kXModemPeer, kXModemCrcPeer, kXModem1KPeer, kYModemPeer, kYModemGPeer, kZModemPeer, kGKermitPeer})) {
+    for (const char byte : {ZPAD, XON, EOT}) {
+      if (byte != EOT || direction.isUpload || direction.peer.CarriesNames()) lines.emplace_back(direction, byte);
+    }
+  }
+  return lines;
+}
+
+INSTANTIATE_TEST_SUITE_P(, LineOfOneByte, testing::ValuesIn(OneByteLines()),
                          [](const testing::TestParamInfo<std::tuple<Direction, char>>& info) {
                            std::ostringstream name;
                            PrintTo(std::get<0>(info.param), &name);
-                           name << (std::get<1>(info.param) == ZPAD ? "Pads" : "Xons");
+                           const char byte = std::get<1>(info.param);
+                           name << (byte == ZPAD ? "Pads" : byte == XON ? "Xons" : "Ends");
                            return name.str();
                          });
 
