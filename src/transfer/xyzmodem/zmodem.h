@@ -120,7 +120,8 @@ class CZModem {
   void SendHexHeader(FrameType type, const HeaderBytes& bytes = {});
   void SendBinaryHeader(FrameType type, const HeaderBytes& bytes = {});
   void SendDataSubpacket(std::string_view data, FrameEnd end);
-  // Whether a reader may pass over one more byte within the time of a read that started without a limit.
+  // Whether a reader may pass over one more byte: all that one read passes over shares the time of a read, which starts
+  // with the first such byte.
   bool MaySkip(std::optional<TimeLimit>& limit);
   int ReadEscaped();
   int ReadAfterEscape();
