@@ -116,12 +116,17 @@ class TransferRig {
   }
 
   // In place of the peer: bytes that mean nothing to any protocol, without end and at full speed. What is sent goes
-  // nowhere, as on a line.
-  void FillLineWithGarbage() {
+  // nowhere, as on a line. The source is a shell command that writes them.
+  void FillLineWithGarbage(const std::string& source = "exec yes 'line noise'") {
     cable.KillPeer();
     cable.SetBaudRate(921'600);
     // A command put in the background would read nothing but /dev/null, without the copy of its input.
-    cable.RunPeer("exec 3<&0; cat <&3 >/dev/null & exec yes 'line noise'");
+    cable.RunPeer("exec 3<&0; cat <&3 >/dev/null & " + source);
+  }
+
+  // A source of garbage: the one byte, over and over.
+  static std::string OnlyByte(char byte) {
+    return Format("exec tr '\\0' '\\%03o' </dev/zero", static_cast<unsigned char>(byte));
   }
 
   void ExpectUsablePort() {

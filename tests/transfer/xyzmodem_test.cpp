@@ -146,26 +146,69 @@ TEST_P(LrzszTrouble, TheLineTurnsToGarbage) {
   ExpectUsablePort();
 }
 
-TEST_P(LrzszTrouble, TheLineHoldsOnlyGarbage) {
-  FakeClock clock;
-  FillLineWithGarbage();
-  SetProtocol(comm, peer.protocol);
-  if (GetParam().isUpload) {
-    WriteWholeFile(local.Path("a"), RandomBytes(10'000));
-    ASSERT_TRUE(Upload(comm, "a"));
+void StartWithoutPeer(TransferRig& rig, const Direction& direction) {
+  SetProtocol(rig.comm, direction.peer.protocol);
+  if (direction.isUpload) {
+    WriteWholeFile(rig.local.Path("a"), RandomBytes(10'000));
+    EXPECT_TRUE(Upload(rig.comm, "a"));
   } else {
-    ASSERT_TRUE(Download(comm, peer.CarriesNames() ? "" : "a"));
+    EXPECT_TRUE(Download(rig.comm, direction.peer.CarriesNames() ? "" : "a"));
   }
+}
+
+// The transfer has to give up by itself, on a clock that races.
+void ExpectFailureByItself(TransferRig& rig, FakeClock& clock) {
   EXPECT_TRUE(WaitUntil([&] {
     clock.Advance(2000);
-    return GetTransferStatus(comm) <= PW_TRANSFER_SUCCESS;
+    return GetTransferStatus(rig.comm) <= PW_TRANSFER_SUCCESS;
   }));
-  EXPECT_EQ(GetTransferStatus(comm), PW_TRANSFER_FAILED);
-  ExpectUsablePort();
+  EXPECT_EQ(GetTransferStatus(rig.comm), PW_TRANSFER_FAILED);
+  rig.ExpectUsablePort();
 }
+
+// No peer ever speaks.
+void ExpectFailureOnGarbage(TransferRig& rig, const Direction& direction, const std::string& garbage) {
+  FakeClock clock;
+  rig.FillLineWithGarbage(garbage);
+  StartWithoutPeer(rig, direction);
+  ExpectFailureByItself(rig, clock);
+}
+
+TEST_P(LrzszTrouble, TheLineHoldsOnlyGarbage) { ExpectFailureOnGarbage(*this, GetParam(), "exec yes 'line noise'"); }
 
 INSTANTIATE_TEST_SUITE_P(, LrzszTrouble, testing::ValuesIn(BothWays(kEveryProtocol)),
                          testing::PrintToStringParamName());
+
+// Bytes that a search for a header or a packet passes over, or that a step repeats after: a pad, with which every
+// header starts, XON, and the end of a file. Each one counts, or a line of nothing else would hold the transfer for
+// ever.
+class LineOfOneByte : public TransferTest, public testing::WithParamInterface<std::tuple<Direction, char>> {};
+
+TEST_P(LineOfOneByte, EndsTheTransfer) {
+  const auto& [direction, byte] = GetParam();
+  ExpectFailureOnGarbage(*this, direction, OnlyByte(byte));
+}
+
+// XModem cannot tell a line of ends from an empty file.
+std::vector<std::tuple<Direction, char>> OneByteLines() {
+  std::vector<std::tuple<Direction, char>> lines;
+  for (const Direction& direction :
+       BothWays({kXModemPeer, kXModemCrcPeer, kXModem1KPeer, kYModemPeer, kYModemGPeer, kZModemPeer, kGKermitPeer})) {
+    for (const char byte : {ZPAD, XON, EOT}) {
+      if (byte != EOT || direction.isUpload || direction.peer.CarriesNames()) lines.emplace_back(direction, byte);
+    }
+  }
+  return lines;
+}
+
+INSTANTIATE_TEST_SUITE_P(, LineOfOneByte, testing::ValuesIn(OneByteLines()),
+                         [](const testing::TestParamInfo<std::tuple<Direction, char>>& info) {
+                           std::ostringstream name;
+                           PrintTo(std::get<0>(info.param), &name);
+                           const char byte = std::get<1>(info.param);
+                           name << (byte == ZPAD ? "Pads" : byte == XON ? "Xons" : "Ends");
+                           return name.str();
+                         });
 
 class LrzszBatch : public TransferTest {};
 
@@ -214,6 +257,21 @@ TEST_F(LrzszBatch, YModemSendsToAZModemReceiver) {
   ExpectUpload(peer, {{"a", AllByteValues() + RandomBytes(9000)}, {"b", "second"}});
 }
 
+// A receiver that asks with C wants each block acknowledged, and one that asks with G takes a stream.
+TEST_F(LrzszBatch, YModemGStreamsOnlyToAReceiverThatAsksForIt) {
+  const Peer acknowledging{"rb", PW_PROTOCOL_YMODEM_G, "", "rb -b"};
+  for (const Peer& peer : {kYModemGPeer, acknowledging}) {
+    for (const int baudRate : {115'200, 921'600}) {
+      cable.SetBaudRate(baudRate);
+      const std::string at = peer.name + std::to_string(baudRate);
+      SCOPED_TRACE(at);
+      const std::vector<NamedFile> files = {{"values" + at, AllByteValues() + RandomBytes(40'000, baudRate)},
+                                            {"short" + at, "\r\n\x11\x13\x18"}};
+      ExpectUpload(peer, files);
+    }
+  }
+}
+
 TEST_F(LrzszBatch, TimesAndSubFoldersAreKept) {
   const auto timeOf = [](const std::string& path) { return RunShell("stat -c %Y " + path); };
   RunShell("cd " + remote.LinuxPath() + " && mkdir -p y/deep z/deep && echo 1 | tee y/deep/a >z/deep/a");
@@ -247,6 +305,58 @@ TEST_F(LrzszBatch, AFileThatCannotBeCreatedFailsTheTransferButNotTheNextFile) {
   EXPECT_EQ(ReadWholeFile(local.Path("b")), "second");
   EXPECT_EQ(std::ranges::count(statuses, PW_TRANSFER_FILE_SKIPPED), 1);
 }
+
+// A header begins, and then the line carries only bytes that the readers of its rest pass over: flow control, or with
+// every control character escaped any of them. They may take the time of one read, and no more.
+struct BrokenHeader {
+  const char* name;
+  bool isUpload;
+  bool escapesAll;
+  std::string start;
+  char garbage;
+};
+
+void PrintTo(const BrokenHeader& header, std::ostream* out) { *out << header.name; }
+
+const std::string kEscape = Byte(ZDLE);
+
+class ZModemHeaderCutShort : public TransferTest, public testing::WithParamInterface<BrokenHeader> {};
+
+TEST_P(ZModemHeaderCutShort, EndsTheTransfer) {
+  const BrokenHeader& header = GetParam();
+  FakeClock clock;
+  StartWithoutPeer(*this, {kZModemPeer, header.isUpload});
+  if (header.isUpload) {
+    ASSERT_THAT(cable.ReceiveThrough(HexHeader(ZRQINIT).substr(0, 6)), testing::EndsWith("B00"));
+    if (header.escapesAll) {
+      // The first offer went out before this, and goes again with every control character escaped.
+      ASSERT_THAT(cable.ReceiveThrough(kEscape + "k"), testing::EndsWith("k"));
+      cable.Send(HexHeader(ZRINIT, Flags(CANFDX | CANOVIO | ESCCTL)));
+      ASSERT_THAT(cable.ReceiveThrough("*" + kEscape + "A" + kEscape + "D"), testing::EndsWith("D"));
+    }
+  } else {
+    ASSERT_THAT(cable.ReceiveThrough(HexHeader(ZRINIT).substr(0, 6)), testing::EndsWith("B01"));
+    if (header.escapesAll) {
+      cable.Send(BinaryHeader(ZSINIT, Flags(ESCCTL)) + Subpacket(std::string(kAttentionLength, '\0'), ZCRCW));
+      ASSERT_THAT(cable.ReceiveThrough(HexHeader(ZACK).substr(0, 6)), testing::EndsWith("B03"));
+    }
+  }
+  std::string printed = "printf '";
+  for (const uint8_t byte : header.start) printed += Format("\\%03o", byte);
+  FillLineWithGarbage(printed + "'; " + OnlyByte(header.garbage));
+  ExpectFailureByItself(*this, clock);
+}
+
+const BrokenHeader kBrokenHeaders[] = {
+    {"DownloadHex", false, false, "**" + kEscape + "B", XOFF},
+    {"DownloadBinary", false, false, "*" + kEscape + "A", XON},
+    {"DownloadEscape", false, false, "*" + kEscape + "A" + kEscape, static_cast<char>(XOFF | kParityBit)},
+    {"DownloadEscapingAll", false, true, "*" + kEscape + "A", '\0'},
+    {"UploadHex", true, false, "**" + kEscape + "B0", static_cast<char>(XOFF | kParityBit)},
+    {"UploadEscapingAll", true, true, "*" + kEscape + "C", '\x01'},
+};
+
+INSTANTIATE_TEST_SUITE_P(, ZModemHeaderCutShort, testing::ValuesIn(kBrokenHeaders), testing::PrintToStringParamName());
 
 // ---- What lrzsz does not do ----
 

@@ -6,6 +6,8 @@
 namespace {
 
 constexpr int kMostBlockErrors = 5;
+// Of the previous file, which the sender repeats while it misses our answer.
+constexpr int kMostRepeatedEnds = 10;
 
 constexpr int kWaitForByte = 10;
 constexpr int kSilence = 1;
@@ -37,16 +39,19 @@ bool CZModem::ReceiveBatch() {
 bool CZModem::ReceiveBatchHeader() {
   PurgeInput();
   ShowStatus("Receiving filename...");
-  for (;;) {
+  for (int ends = 0; ends < kMostRepeatedEnds; ++ends) {
     m_isFirstBlock = true;
     SendAtOnce(StartRequest());
     const int number = ReceiveBlock(kWaitForHeaderBlock);
     if (number != 0 && number != kEndOfBlocks) return false;
     SendAtOnce(ACK);
     if (number == 0) return true;
-    // The end of the previous file again: the sender missed our answer.
+    // The end of the previous file again: the sender missed our answer. It tries only so often, and a line that
+    // carries nothing else must not hold the transfer.
     ReadByte(kWaitForByte);
   }
+  ShowStatus("Synchronization error");
+  return false;
 }
 
 bool CZModem::ReceiveBlocks() {

@@ -33,7 +33,8 @@ bool CZModem::WaitForReceiverStart() {
     if (byte == NAK && m_isStreaming && m_blockCheck == Check::kCrc16) return false;
     if (IsStartRequest(byte)) {
       m_blockCheck = byte == NAK ? Check::kChecksum : Check::kCrc16;
-      m_isStreaming = m_isStreaming || byte == kWantStreaming;
+      // Only a receiver that asks with G takes a stream; any other answers each block, and would lose the rest.
+      m_isStreaming = byte == kWantStreaming;
       return true;
     }
     if (byte < 0 || !limit.MayWait()) {

@@ -72,9 +72,10 @@ int CZModem::ZModemSend(int protocol) {
 int CZModem::TakeInput(int (*service)(_TRANSFER&, uint32_t), int tenths) {
   // A line that never falls silent must not keep a search going after Cancel.
   const int byte = IsAborted() ? kNoByte : service(m_transfer, tenths * 100);
-  if (byte != kNoByte) return byte;
-  return xfIsPortOpen(m_transfer) ? kTimedOut : kPortClosed;
+  return byte != kNoByte ? byte : NoByte();
 }
+
+int CZModem::NoByte() { return xfIsPortOpen(m_transfer) ? kTimedOut : kPortClosed; }
 
 void CZModem::FlushOutput() {
   if (!m_output.empty()) xfSendBlock(m_transfer, m_output);

@@ -95,6 +95,8 @@ class CZModem {
   int ReadByte(int tenths) { return TakeInput(xfReceiveByte, tenths); }
   int PeekByte(int tenths) { return TakeInput(xfPeekByte, tenths); }
   int TakeInput(int (*service)(_TRANSFER&, uint32_t), int tenths);
+  // What a read gives when no byte came: kTimedOut, or kPortClosed.
+  int NoByte();
   bool InputPending() { return !IsAborted() && xfInputPending(m_transfer); }
   void PurgeInput() { xfClearInput(m_transfer); }
   void PutByte(int byte) { m_output += static_cast<char>(byte); }
@@ -118,6 +120,9 @@ class CZModem {
   void SendHexHeader(FrameType type, const HeaderBytes& bytes = {});
   void SendBinaryHeader(FrameType type, const HeaderBytes& bytes = {});
   void SendDataSubpacket(std::string_view data, FrameEnd end);
+  // Whether a reader may pass over one more byte: all that one read passes over shares the time of a read, which starts
+  // with the first such byte.
+  bool MaySkip(std::optional<TimeLimit>& limit);
   int ReadEscaped();
   int ReadAfterEscape();
   int ReadSevenBit();

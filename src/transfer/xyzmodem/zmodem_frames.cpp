@@ -115,17 +115,25 @@ void CZModem::SendDataSubpacket(std::string_view data, FrameEnd end) {
 
 // ---- Receiving bytes ----
 
+// The readers pass over bytes that carry nothing. Those count against the time of the one read, or a line of nothing
+// else would hold it for ever.
+bool CZModem::MaySkip(std::optional<TimeLimit>& limit) {
+  if (!limit) limit.emplace(m_transfer, Milliseconds(m_timeOut));
+  return limit->MayWait();
+}
+
 int CZModem::ReadEscaped() {
-  for (;;) {
+  for (std::optional<TimeLimit> limit;;) {
     const int byte = ReadByte(m_timeOut);
     if (byte < 0 || !IsControl(byte)) return byte;
     if (byte == ZDLE) return ReadAfterEscape();
     if (!IsFlowControl(byte) && !m_options.escapesAllControls) return byte;
+    if (!MaySkip(limit)) return NoByte();
   }
 }
 
 int CZModem::ReadAfterEscape() {
-  for (;;) {
+  for (std::optional<TimeLimit> limit;;) {
     int byte = ReadByte(m_timeOut);
     // The escape character is a CAN itself, so this may be the second.
     for (int cans = 2; byte == CAN; ++cans) {
@@ -138,16 +146,18 @@ int CZModem::ReadAfterEscape() {
     if (byte == kEscapedRuboutWithParity) return kRuboutWithParity;
     if (IsControl(byte ^ kEscapeBit)) return byte ^ kEscapeBit;
     if (!IsFlowControl(byte) && !(IsControl(byte) && m_options.escapesAllControls)) return kLineError;
+    if (!MaySkip(limit)) return NoByte();
   }
 }
 
 int CZModem::ReadSevenBit() {
-  for (;;) {
+  for (std::optional<TimeLimit> limit;;) {
     int byte = ReadByte(m_timeOut);
     if (byte < 0) return byte;
     byte &= ~kParityBit;
     if (byte == '\r' || byte == '\n' || byte == ZDLE || !IsControl(byte)) return byte;
     if (!IsFlowControl(byte) && !m_options.escapesAllControls) return byte;
+    if (!MaySkip(limit)) return NoByte();
   }
 }
 
@@ -189,6 +199,8 @@ int CZModem::ReceiveHeader() {
   return type;
 }
 
+// Every byte that starts no header counts against the allowance, the pads and XONs that go before one too: a line may
+// carry nothing else.
 int CZModem::FindHeader() {
   int cans = 0;
   for (int allowance = m_options.window + m_options.lineSpeed; allowance > 0;) {
@@ -200,10 +212,9 @@ int CZModem::FindHeader() {
       continue;
     }
     cans = 0;
-    if ((byte & ~kParityBit) == XON) continue;
 
     if (byte == ZPAD) {
-      while (byte == ZPAD) byte = ReadSevenBit();
+      while (byte == ZPAD && --allowance > 0) byte = ReadSevenBit();
       if (byte == ZDLE) {
         byte = ReadSevenBit();
         if (const std::optional<int> type = ReadHeaderOfKind(byte)) return *type;

@@ -275,17 +275,28 @@ TEST(BlockSend, ACancelWhileABlockIsUnansweredAwaitsTheAnswer) {
   }
 }
 
-TEST(BlockSend, StreamsWhenEitherSideWantsTo) {
+// A receiver that asks with C answers each block, and so a YModem-G upload to it goes as YModem does.
+TEST(BlockSend, StreamsWhenTheReceiverAsksWithG) {
   const std::string data = RandomBytes(2048);
-  for (const auto& [protocol, request] : {std::pair(kProtocolYModem, "G"), {kProtocolYModemG, "C"}}) {
+  const struct {
+    int protocol;
+    std::deque<std::string> replies;
+  } cases[] = {
+      {kProtocolYModem, {"G", "G", kAck, "Gprompt"}},
+      {kProtocolYModemG, {"G", "G", kAck, "Gprompt"}},
+      {kProtocolYModemG, {"C", kAck + "C", kAck, kAck, kAck + "C", kAck + "prompt"}},
+  };
+  for (const auto& [protocol, replies] : cases) {
     MemoryTransfer transfer;
     transfer.AddFile("out\\a", data);
     transfer.files.times["out\\a"] = 01750;
-    transfer.replies = {request, request, kAck, request + std::string("prompt")};
-    ASSERT_TRUE(transfer.Run(protocol, kUpload));
+    transfer.replies = replies;
+    ASSERT_TRUE(transfer.Run(protocol, kUpload)) << replies.front();
     EXPECT_TRUE(transfer.sent == NameBlock("a", "2048 1750 100666 3") + Block(1, data.substr(0, 1024)) +
                                      Block(2, data.substr(1024)) + kEot + NameBlock(""));
-    EXPECT_EQ(transfer.Unread(), "prompt");
+    // Each answer was taken, and what follows the last one is left.
+    EXPECT_THAT(transfer.replies, IsEmpty()) << replies.front();
+    EXPECT_EQ(transfer.Unread(), "prompt") << replies.front();
   }
 }
 
@@ -294,7 +305,7 @@ TEST(BlockSend, AStreamedFileFailsWhenTheReceiverComplains) {
     for (const bool isLate : {false, true}) {
       MemoryTransfer transfer;
       transfer.AddFile("a", RandomBytes(4096));
-      transfer.replies = {"C", "C", kAck, isLate ? complaint : "C"};
+      transfer.replies = {"G", "G", kAck, isLate ? complaint : "G"};
       transfer.onSend = [&](std::string_view data) {
         if (!isLate && data.starts_with("\x02\x02")) transfer.input = complaint;
       };
