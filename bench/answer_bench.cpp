@@ -45,15 +45,23 @@ class Port {
     // One event for each direction, as the library keeps them.
     m_read.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     m_write.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    m_behind.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   }
   ~Port() {
     CloseHandle(m_port);
     CloseHandle(m_read.hEvent);
     CloseHandle(m_write.hEvent);
+    CloseHandle(m_behind.hEvent);
   }
 
   bool Read(std::string& data) {
     return Complete(ReadFile(m_port, data.data(), data.size(), nullptr, &m_read), m_read);
+  }
+  // The second read waits behind the first from the start.
+  bool ReadQueued(std::string& first, std::string& second) {
+    const bool isFirstStarted = ReadFile(m_port, first.data(), first.size(), nullptr, &m_read) || IsPending();
+    const bool isSecondStarted = ReadFile(m_port, second.data(), second.size(), nullptr, &m_behind) || IsPending();
+    return Complete(isFirstStarted, m_read) && Complete(isSecondStarted, m_behind);
   }
   bool Write(const std::string& data) {
     return Complete(WriteFile(m_port, data.data(), data.size(), nullptr, &m_write), m_write);
@@ -66,9 +74,12 @@ class Port {
            count > 0;
   }
 
+  static bool IsPending() { return GetLastError() == ERROR_IO_PENDING; }
+
   HANDLE m_port;
   OVERLAPPED m_read{};
   OVERLAPPED m_write{};
+  OVERLAPPED m_behind{};
 };
 
 void PrintTurnaround(const std::string& what, Cable& cable) {
@@ -124,6 +135,32 @@ TEST(Answer, ShortestTurnaround) {
       CloseHandle(ready);
       PrintTurnaround("  the same, written by another thread", cable);
     }
+  }
+}
+
+// A Kermit data packet and its acknowledgement. A receiver learns a packet's length from its second byte, so one that
+// reads exactly what it waits for takes the first bytes before the rest. A line that hands on what it has once a
+// millisecond brings such a packet all at once, and the second read starts when every byte is there.
+TEST(Answer, KermitPacketReadInParts) {
+  enum class Parts { kWhole, kOneAfterTheOther, kSecondWaitingBehind };
+  constexpr Exchange kPacket{"a packet", 96, 6};
+  constexpr size_t kFirstPart = 6;
+  for (const Parts parts : {Parts::kWhole, Parts::kOneAfterTheOther, Parts::kSecondWaitingBehind}) {
+    Cable cable(kBaudRate);
+    Port port(cable);
+    RunCaller(cable, kPacket);
+    std::string first(parts == Parts::kWhole ? kPacket.asked : kFirstPart, '\0');
+    std::string rest(kPacket.asked - kFirstPart, '\0');
+    const std::string answer(kPacket.answer, '!');
+    const auto read = [&] {
+      if (parts == Parts::kWhole) return port.Read(first);
+      return parts == Parts::kOneAfterTheOther ? port.Read(first) && port.Read(rest) : port.ReadQueued(first, rest);
+    };
+    for (int count = 0; count < kAnswers && read(); ++count) EXPECT_TRUE(port.Write(answer));
+    constexpr const char* kNames[] = {"The answer to a Kermit packet by a Windows program",
+                                      "  the same, read as its first 6 bytes and then the rest",
+                                      "  the same, with the read for the rest started first"};
+    PrintTurnaround(kNames[static_cast<int>(parts)], cable);
   }
 }
 

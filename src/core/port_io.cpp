@@ -57,6 +57,14 @@ std::optional<char> ReadCommChar(tagCOMCTL& comm) {
 std::string AwaitCommInput(tagCOMCTL& comm, OverlappedIo& io, size_t most, DWORD milliseconds, HANDLE interrupt) {
   if (comm.io.givenBack.GetCount() > 0) return comm.io.givenBack.Take();
   io.Read(most);
+  return FinishCommInput(comm, io, milliseconds, interrupt);
+}
+
+bool StartCommInput(tagCOMCTL& comm, OverlappedIo& io, size_t most) {
+  return comm.io.givenBack.GetCount() == 0 && io.Read(most) != OverlappedIo::Status::kFailed;
+}
+
+std::string FinishCommInput(tagCOMCTL& comm, OverlappedIo& io, DWORD milliseconds, HANDLE interrupt) {
   io.Wait(milliseconds, interrupt);
   io.Cancel();
   TraceRead(comm, io.Transferred());

@@ -44,6 +44,10 @@ class CommAsOwner final : public TransferOwner {
   std::string Read(OverlappedIo& io, size_t most, DWORD milliseconds, HANDLE stop) override {
     return AwaitCommInput(*m_comm, io, most, milliseconds, stop);
   }
+  bool StartRead(OverlappedIo& io, size_t most) override { return StartCommInput(*m_comm, io, most); }
+  std::string FinishRead(OverlappedIo& io, DWORD milliseconds, HANDLE stop) override {
+    return FinishCommInput(*m_comm, io, milliseconds, stop);
+  }
   void GiveBack(std::string_view data) override { m_comm->io.givenBack.Add(data); }
   void PurgeInput() override { PurgeCommInput(*m_comm); }
   bool Send(std::string_view data) override {

@@ -42,8 +42,9 @@ class TransferEnvironment {
   // Each wait lasts a few tens of milliseconds at most.
   virtual void Pause(uint32_t milliseconds) = 0;
   virtual void WaitForOutput() = 0;
-  // What has arrived, after a short wait when that is fewer bytes than are wanted.
-  virtual std::string Read(size_t wanted) = 0;
+  // What has arrived, after a short wait when that is fewer bytes than are wanted. The `foreseen` bytes that are likely
+  // to follow those may be read for at once, to be there with them.
+  virtual std::string Read(size_t wanted, size_t foreseen) = 0;
   virtual void HandleMessages() = 0;
 
   virtual bool Send(std::string_view data) = 0;

@@ -1,5 +1,6 @@
 // The services that stop, wait, send and receive.
 #include <algorithm>
+#include <utility>
 
 #include "transfer/environment.h"
 #include "transfer/services.h"
@@ -64,7 +65,10 @@ void CancelTransfer(_TRANSFER& transfer) {
 
 void xfExpect(_TRANSFER& transfer, size_t count) {
   transfer.expected = count - std::min<size_t>(count, CountReadAhead(transfer));
+  transfer.foreseen = 0;
 }
+
+void xfForesee(_TRANSFER& transfer, size_t count) { transfer.foreseen = count; }
 
 bool xfWaitForInput(_TRANSFER& transfer, uint32_t milliseconds) {
   if (!xfIsPortOpen(transfer)) return false;
@@ -73,7 +77,8 @@ bool xfWaitForInput(_TRANSFER& transfer, uint32_t milliseconds) {
     // Before the wait, while the far side is busy, and not between its bytes and the answer to them.
     transfer.environment.HandleMessages();
     const bool mayWait = limit.MayWait();
-    SetReadAhead(transfer, transfer.environment.Read(mayWait ? std::max<size_t>(transfer.expected, 1) : 0));
+    const size_t wanted = mayWait ? std::max<size_t>(transfer.expected, 1) : 0;
+    SetReadAhead(transfer, transfer.environment.Read(wanted, mayWait ? std::exchange(transfer.foreseen, 0) : 0));
     if (CountReadAhead(transfer) > 0) return true;
     if (!mayWait) return false;
   }

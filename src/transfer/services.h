@@ -46,6 +46,10 @@ int xfReceiveByte(_TRANSFER& transfer, uint32_t milliseconds);
 int xfPeekByte(_TRANSFER& transfer, uint32_t milliseconds);
 // Says that at least this many bytes follow, so that they can be waited for with one read and not piece by piece.
 void xfExpect(_TRANSFER& transfer, size_t count);
+// Says that this many more are likely to follow those, so that a read for them can wait behind the first: where bytes
+// arrive together, as they do from an adapter that hands on what it has every millisecond or so, they are then read
+// as soon as they are there. A wrong guess costs only time. Until the next xfExpect.
+void xfForesee(_TRANSFER& transfer, size_t count);
 bool xfWaitForInput(_TRANSFER& transfer, uint32_t milliseconds);
 int xfInCount(_TRANSFER& transfer);
 bool xfInputPending(_TRANSFER& transfer);

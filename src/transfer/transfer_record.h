@@ -44,6 +44,7 @@ struct _TRANSFER {
   std::string readAhead{};  // goes back to the port when the transfer ends
   size_t readAheadUsed = 0;
   size_t expected = 0;  // bytes that are known to follow those
+  size_t foreseen = 0;  // and that are likely to follow those
 };
 
 inline _TRANSFER InitTransfer(TransferEnvironment& environment, TransferFileSystem& files) {

@@ -67,6 +67,30 @@ TEST_F(Kermit, FileThatTheReceiverRefusesIsSkipped) {
   EXPECT_EQ(std::ranges::count(statuses, PW_TRANSFER_FILE_DONE), 1);
 }
 
+// Once data packets have come, the receiver reads for a whole one while it waits for the first bytes of the next, so
+// what follows the end of the batch may be in that read.
+TEST_F(Kermit, WhatFollowsTheBatchIsTheHostsAfterFullDataPackets) {
+  SetRThreshold(comm, 1);
+  std::string received;
+  host.onEvent = [&](int event) { received += event == PW_EVENT_RECEIVE ? TakeInput(comm, 100) : ""; };
+  SetProtocol(comm, PW_PROTOCOL_KERMIT);
+  ASSERT_TRUE(Download(comm, ""));
+  const std::string full(90, 'k');
+  int number = 0;
+  for (const std::string& packet :
+       {Packet('S', 0), Packet('F', 1, "a"), Packet('D', 2, full), Packet('D', 3, full), Packet('Z', 4)}) {
+    cable.Send(packet);
+    // The number and the type.
+    ASSERT_EQ(cable.ReceiveThrough("\r").substr(2, 2), Packet('Y', number++).substr(2, 2));
+  }
+  // Paced like a line, and both come at once, as an adapter hands them on.
+  cable.SetBaudRate(115'200);
+  cable.Send(Packet('B', number) + "login:");
+  EXPECT_TRUE(WaitUntil([&] { return received == "login:"; })) << received;
+  EXPECT_EQ(AwaitEnd(), PW_TRANSFER_SUCCESS);
+  EXPECT_TRUE(ReadWholeFile(local.Path("a")) == full + full);
+}
+
 enum Trouble { kLineDies, kPeerCancels, kHostCancels, kGarbage };
 
 class KermitTrouble : public TransferTest, public testing::WithParamInterface<std::tuple<bool, Trouble>> {};

@@ -72,7 +72,7 @@ class MemoryTransfer : private TransferEnvironment {
   void WaitForOutput() override { now += kSilence; }
   void HandleMessages() override {}
 
-  std::string Read(size_t wanted) override {
+  std::string Read(size_t wanted, size_t /*foreseen*/) override {
     const bool wait = wanted > 0;
     if (wait && input.empty() && !replies.empty()) {
       input = std::move(replies.front());

@@ -28,4 +28,5 @@ struct KermitState {
   char chRefused = 0;      // what the receiver wants no more of: 'X' the file, 'Z' the batch
   std::unique_ptr<TransferFile> hFile;
   bool hasLostFile = false;  // the sender withdrew one, or the receiver refused those still queued
+  int cbLongestData = 0;     // of the data packets received, from the mark to the end of line
 };

@@ -34,6 +34,8 @@ bool IsMark(int byte) { return (byte & kSevenBits) == kMark; }
 
 bool FindMark(_TRANSFER& transfer) {
   xfExpect(transfer, kShortestPacket);
+  // A sender fills every data packet but the last of a file.
+  xfForesee(transfer, std::max(transfer.kermit.cbLongestData - kShortestPacket, 0));
   for (int tries = 0; tries < kSearchLimit && !xfGetAbort(transfer); ++tries) {
     xfTrace(transfer, "(t != SOH) && (!xfGetAbort(pTransfer)) && tries++ < 10\n");
     if (IsMark(xfReceiveByte(transfer, kByteWait))) return true;
@@ -85,6 +87,10 @@ KermitPacket ReadMarkedPacket(_TRANSFER& transfer) {
     body.pop_back();
     if (check == BlockCheck(body)) {
       xfLogEngine(transfer, Format("ReceivePacket returns '%c'.", body[2]));
+      if (body[2] == kKermitData) {
+        // With the mark, the check and the end of line.
+        transfer.kermit.cbLongestData = std::max(transfer.kermit.cbLongestData, static_cast<int>(body.size()) + 3);
+      }
       return {body[2], UnChar(body[1]), body.substr(kKermitOverhead)};
     }
     xfLogEngine(transfer, "ReceivePacket returns invalid checksum");

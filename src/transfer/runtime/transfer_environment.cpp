@@ -1,5 +1,6 @@
 // What the services of a running transfer stand on.
 #include <algorithm>
+#include <utility>
 
 #include "platform/deadline.h"
 #include "platform/log.h"
@@ -25,14 +26,38 @@ void TransferRun::WaitForOutput() {
   }
 }
 
-std::string TransferRun::Read(size_t wanted) {
+std::string TransferRun::Read(size_t wanted, size_t foreseen) {
+  if (m_behindSize > 0) {
+    std::string data = FinishReadBehind(wanted);
+    // When it had to be cancelled before anything came, a read follows that waits.
+    if (!data.empty() || wanted == 0) return data;
+  }
   const size_t count = std::max<size_t>(IsPortOpen() ? InCount() : 0, wanted);
   if (!IsPortOpen() || count == 0) return {};
   const Deadline soonest(kPauseAfterEmptyRead);
-  std::string data = m_owner->Read(m_reader, count, kReadLimit, m_stop->Get());
+  std::string data;
+  // Bytes that are there already may be some of those foreseen.
+  if (foreseen > 0 && count == wanted && m_owner->StartRead(m_reader, count)) {
+    // Otherwise a read for them could begin only once the first had ended, which costs most when all come together.
+    if (m_owner->StartRead(m_behind, foreseen)) m_behindSize = foreseen;
+    data = m_owner->FinishRead(m_reader, kReadLimit, m_stop->Get());
+  } else {
+    data = m_owner->Read(m_reader, count, kReadLimit, m_stop->Get());
+  }
   // An unplugged adapter fails every read at once.
   if (data.empty()) Pause(soonest.Remaining());
   return data;
+}
+
+std::string TransferRun::FinishReadBehind(size_t wanted) {
+  // One for more than is sure to come may wait for what the far side sends only once it is answered: it ends at once.
+  const size_t size = std::exchange(m_behindSize, 0);
+  return m_owner->FinishRead(m_behind, size <= wanted ? kReadLimit : 0, m_stop->Get());
+}
+
+void TransferRun::ClearInput() {
+  if (m_behindSize > 0) FinishReadBehind(0);
+  m_owner->PurgeInput();
 }
 
 void TransferRun::HandleMessages() {

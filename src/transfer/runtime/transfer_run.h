@@ -47,12 +47,14 @@ class TransferRun final : private TransferEnvironment {
   uint32_t Now() const override { return GetTickCount(); }
   void Pause(uint32_t milliseconds) override { m_stop->Wait(milliseconds); }
   void WaitForOutput() override;
-  std::string Read(size_t wanted) override;
+  std::string Read(size_t wanted, size_t foreseen) override;
+  // Ends the read that waits behind, and gives what it brought.
+  std::string FinishReadBehind(size_t wanted);
   void HandleMessages() override;
   bool Send(std::string_view data) override { return m_owner->Send(data); }
   int InCount() override { return m_owner->InCount(); }
   int OutCount() override { return m_owner->OutCount(); }
-  void ClearInput() override { m_owner->PurgeInput(); }
+  void ClearInput() override;
   void ClearOutput() override { m_owner->PurgeDriverOutput(); }
   void SetBreak(bool on) override { on ? SetCommBreak(m_port) : ClearCommBreak(m_port); }
   intptr_t Notify(XferCallbackCode code, intptr_t argument) override;
@@ -76,6 +78,8 @@ class TransferRun final : private TransferEnvironment {
   _TRANSFER m_transfer = InitTransfer(*this, m_files);
   const KernelEvent* m_stop = nullptr;
   OverlappedIo m_reader;  // never pending between calls
+  OverlappedIo m_behind;  // for foreseen bytes, and pending while it has a size
+  size_t m_behindSize = 0;
   DWORD m_baudRate = 0;
   bool m_hasChangedFraming = false;
   DWORD m_lastMessageTick = 0;

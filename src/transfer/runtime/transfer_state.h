@@ -96,6 +96,10 @@ class TransferOwner : public std::enable_shared_from_this<TransferOwner> {
   virtual int OutCount() = 0;
   // As the port's time-outs have it, but for no longer than the time, or until `stop` is signalled.
   virtual std::string Read(OverlappedIo& io, size_t most, DWORD milliseconds, HANDLE stop) = 0;
+  // The same in two halves, so that a read can wait behind another. False when none was started, which may be because
+  // bytes that were given back wait to be read.
+  virtual bool StartRead(OverlappedIo& io, size_t most) = 0;
+  virtual std::string FinishRead(OverlappedIo& io, DWORD milliseconds, HANDLE stop) = 0;
   virtual void GiveBack(std::string_view data) = 0;
   virtual void PurgeInput() = 0;
   virtual bool Send(std::string_view data) = 0;

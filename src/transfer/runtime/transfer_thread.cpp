@@ -37,7 +37,8 @@ TransferRun::TransferRun(std::shared_ptr<TransferOwner> owner, TransferEpoch epo
       m_protocol(protocol),
       m_logsTransfers(m_owner->LogsTransfers()),
       m_port(m_owner->Port()),
-      m_reader(m_port) {}
+      m_reader(m_port),
+      m_behind(m_port) {}
 
 std::shared_ptr<TransferRun> TransferRun::Create(std::shared_ptr<TransferOwner> owner, TransferEpoch epoch,
                                                  std::optional<int> protocol) {
@@ -154,8 +155,11 @@ void TransferRun::HandBackPort() {
   xfFlushOutput(m_transfer);
   // The last bytes may still be in the adapter, and would go out with the host's framing.
   if (m_hasChangedFraming) TransferYield(m_transfer);
+  std::string unread = m_transfer.readAhead.substr(m_transfer.readAheadUsed);
+  // Before the host's time-outs come back, and what it brought is the host's, after what was read ahead.
+  if (m_behindSize > 0) unread += FinishReadBehind(0);
   RestoreTransferPort();
-  if (IsPortOpen()) m_owner->GiveBack(std::string_view(m_transfer.readAhead).substr(m_transfer.readAheadUsed));
+  if (IsPortOpen()) m_owner->GiveBack(unread);
   m_transfer.readAhead.clear();
   m_transfer.readAheadUsed = 0;
   TransferYield(m_transfer);
