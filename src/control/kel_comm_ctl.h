@@ -401,6 +401,7 @@ class CKelCommCtl final : public ComObject<Dispatch<IKelComm>, ErrorSupport<IKel
 
   // persistence.cpp
   const ControlClass& Class() const override;
+  HRESULT PutFromBag(DISPID property, const Variant& value) override;
   Variant GetForStream(DISPID property) override;
   void PutFromStream(DISPID property, const Variant& value) override;
   template <class Body>

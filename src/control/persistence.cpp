@@ -153,6 +153,15 @@ STDMETHODIMP CKelCommCtl::Load(IPropertyBag* bag, IErrorLog* log) {
   return S_OK;
 }
 
+// A bag is edited by hand, and one wrong number in it could ask for gigabytes just as one in a stream could. The host's
+// own ScrollRows has only the screen's limit.
+HRESULT CKelCommCtl::PutFromBag(DISPID property, const Variant& value) {
+  const auto rows = property == kDispidScrollRows ? AsLong(value) : std::nullopt;
+  if (!rows) return OleControl::PutFromBag(property, value);
+  const long most = kMostLoadedScrollCells / std::max(GetColumns(GetCommWindow()), 1);
+  return OleControl::PutFromBag(property, Variant(std::min(*rows, most)));
+}
+
 STDMETHODIMP CKelCommCtl::Save(IStream* stream, BOOL clearDirty) {
   return RunUnlogged([&] { return OleControl::Save(stream, clearDirty); });
 }

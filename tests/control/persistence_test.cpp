@@ -237,6 +237,21 @@ TEST_F(Persistence, ValuesThatABagLacksOrSpoilsKeepTheirDefaults) {
   EXPECT_THAT((std::array{Number("Rows"), Number("Columns"), Number("ResumeMethod")}), ElementsAre(25, 80, 1));
 }
 
+TEST_F(Persistence, BagMakesNoLargerScrollBackThanAStreamAndTheHostStillMay) {
+  static size_t largest = 0;
+  const ImportHook watch("malloc", reinterpret_cast<void*>(+[](size_t size) {
+                           largest = std::max(largest, size);
+                           return malloc(size);
+                         }));
+  TextBag bag;
+  bag.values = {{"ScrollRows", Variant(Bstr("1000000"))}};
+  EXPECT_EQ(As<IPersistPropertyBag>()->Load(&bag, nullptr), S_OK);
+  EXPECT_EQ(Number("ScrollRows"), 100'000) << "8,000,000 cells at 80 columns";
+  EXPECT_THAT(largest, Lt(16U << 20));
+  Set("ScrollRows", 150'000);
+  EXPECT_EQ(Number("ScrollRows"), 150'000);
+}
+
 std::string Long(uint32_t value) { return "\x03\0"s + std::string(reinterpret_cast<char*>(&value), 4); }
 
 TEST_F(Persistence, StreamOfANewControlByteForByte) {
