@@ -61,16 +61,22 @@ std::atomic<size_t> g_largestAllocation{0};
 
 std::string g_findings;  // the folder
 
-void WriteFinding(const char* what) {
-  const std::string& folder = g_findings;
+bool g_keepsEveryForm = false;  // when one round runs again
+
+std::string KeepForm() {
   const std::string path =
-      Format("%s\\load-%u-%d-%d.%s", folder.c_str(), g_case.seed, g_case.round, g_case.load, g_case.kind.c_str());
+      Format("%s\\load-%u-%d-%d.%s", g_findings.c_str(), g_case.seed, g_case.round, g_case.load, g_case.kind.c_str());
   if (const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
       file != INVALID_HANDLE_VALUE) {
     DWORD written = 0;
     WriteFile(file, g_case.input.data(), g_case.input.size(), &written, nullptr);
     CloseHandle(file);
   }
+  return path;
+}
+
+void WriteFinding(const char* what) {
+  const std::string path = KeepForm();
   std::printf(
       "\nFINDING: %s, in load %d of round %d (a %s). The form is kept as %s.\n"
       "Again: PORTWRIGHT_LOAD_FUZZ_SEED=%u PORTWRIGHT_LOAD_FUZZ_ROUND=%d tests/rig/run build/load_fuzz.exe\n",
@@ -596,6 +602,8 @@ class Trial {
       ++g_case.load;
       g_caseStart = GetTickCount64();
       LoadOne();
+      if (g_keepsEveryForm)
+        std::printf("load %d: a %s, kept as %s\n", g_case.load, g_case.kind.c_str(), KeepForm().c_str());
       AfterLoad();
       g_caseStart = 0;
     }
@@ -725,6 +733,7 @@ TEST(StoredForms, LoadWithoutHarm) {
   SetCurrentDirectoryA(folder.Path().c_str());
 
   if (only >= 0) {
+    g_keepsEveryForm = true;
     const int repeats = Setting("PORTWRIGHT_LOAD_FUZZ_REPEAT", 1);
     const long growth = GrowthInRepeats(seed, only, repeats);
     if (repeats > 1) std::printf("the heap grew by %ld bytes in %d repeats\n", growth, repeats - 1);
