@@ -4,9 +4,10 @@
 // number alone, so a round that fails runs again by itself:
 //   PORTWRIGHT_LOAD_FUZZ_SECONDS=600 PORTWRIGHT_LOAD_FUZZ_SEED=2 tests/rig/run build/load_fuzz.exe
 //   PORTWRIGHT_LOAD_FUZZ_SEED=2 PORTWRIGHT_LOAD_FUZZ_ROUND=417 tests/rig/run build/load_fuzz.exe
-// PORTWRIGHT_LOAD_FUZZ_ROUNDS=N runs that many rounds instead, however long they take, and with
-// PORTWRIGHT_LOAD_FUZZ_REPEAT=N one round runs N times and the heap is to keep nothing of the later ones.
-// PORTWRIGHT_LOAD_FUZZ_FINDINGS names the Windows folder where a failing form is kept.
+// A failing form is kept in build/fuzz, or the Windows folder that PORTWRIGHT_LOAD_FUZZ_FINDINGS names. A round that
+// runs by itself keeps all of its forms there, and a picture of each window in build/screenshots; with
+// PORTWRIGHT_LOAD_FUZZ_REPEAT=N it runs N times, and the heap is to keep nothing of the later ones.
+// PORTWRIGHT_LOAD_FUZZ_ROUNDS=N runs that many rounds, however long they take, instead of the seconds.
 #include <olectl.h>
 
 #include <atomic>
@@ -34,7 +35,10 @@ constexpr DWORD kLongestCase = 30'000;
 // Windows keeps a little from the first use of each facility, so growth counts from when all have been used.
 constexpr int kWarmUpRounds = 30;
 constexpr int kMostGrowth = 64 * 1024;
-constexpr int kRepeats = 20;
+constexpr int kRepeats = 50;
+// Wine 8 loses this much in each WaitCommEvent that has to wait, in any program: the thread-local data of a helper
+// thread.
+constexpr int kWineLeakPerWait = 180;
 
 int Setting(const char* name, int otherwise) {
   const char* value = std::getenv(name);
@@ -58,6 +62,7 @@ struct Case {
 Case g_case;
 std::atomic<ULONGLONG> g_caseStart{0};
 std::atomic<size_t> g_largestAllocation{0};
+std::map<std::string, int> g_tally;
 
 std::string g_findings;  // the folder
 
@@ -602,6 +607,7 @@ class Trial {
       ++g_case.load;
       g_caseStart = GetTickCount64();
       LoadOne();
+      ++g_tally[g_case.kind + "s loaded" + (m_host ? " in place" : m_isSited ? " on a site" : "")];
       if (g_keepsEveryForm)
         std::printf("load %d: a %s, kept as %s\n", g_case.load, g_case.kind.c_str(), KeepForm().c_str());
       AfterLoad();
@@ -609,6 +615,7 @@ class Trial {
     }
     g_caseStart = GetTickCount64();
     if (m_hostsAtEnd && !HasFailed()) {
+      ++g_tally["windows made after loads"];
       m_host.emplace(m_control.Get());
       AfterLoad();
     }
@@ -681,7 +688,10 @@ class Trial {
       if (m_random.OneIn(3)) MoveWindow(m_host->ControlWindow(), 0, 0, m_random.Below(900), m_random.Below(700), TRUE);
       RedrawWindow(m_host->Form(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
       DispatchWaitingMessages();
+      // For a person to see what the form made of the control.
+      if (g_keepsEveryForm) SaveScreenshot(Format("load-%u-%d-%d", g_case.seed, g_case.round, g_case.load));
     }
+    if (m_random.OneIn(6)) UsePort();
     const std::string saved = Save();
     if (m_written.size() < 8) m_written.push_back(saved);
     if (g_largestAllocation > kMostBytesAtOnce) {
@@ -690,6 +700,23 @@ class Trial {
     }
   }
 
+  // A host goes on to open the port, and the far end sends what it likes. The form's own settings hold, as do the
+  // buffers' sizes, the terminal's and the capture's.
+  void UsePort() {
+    if (!m_cable) m_cable.emplace(m_random.OneIn(2) ? 9600 : 115200);
+    if (m_random.OneIn(2)) Put("CommPort", m_cable->PortNumber());
+    Put("PortOpen", true);
+    ++g_tally[AsLong(CallMember(*m_control.Get(), "PortOpen", DISPATCH_PROPERTYGET, {}).value) ? "ports opened"
+                                                                                               : "ports refused"];
+    m_cable->Send(RandomBytes(m_random.Below(3000), m_random.Next()));
+    DispatchWaitingMessages();
+    // Or the next form comes while the port is open, as when a host loads its properties again.
+    if (m_random.OneIn(2)) Put("PortOpen", false);
+  }
+
+  void Put(const char* name, const Value& value) { CallMember(*m_control.Get(), name, DISPATCH_PROPERTYPUT, {value}); }
+
+  std::optional<Cable> m_cable;
   Random m_random;
   AmbientSite m_site;
   ComPtr<IKelComm> m_control;
@@ -706,12 +733,16 @@ void* LargestFirst(size_t size) {
   return malloc(size);
 }
 
+FakeDevice* g_device = nullptr;  // for every port of the run
+
+size_t OwnBytes() { return HeapBytesInUse() - kWineLeakPerWait * g_device->pendingWaits; }
+
 // What the heap keeps from each time that a round runs again, after a first time that may fill caches.
 long GrowthInRepeats(unsigned seed, int round, int repeats) {
   Trial(seed, round).Run();
-  const size_t before = HeapBytesInUse();
+  const size_t before = OwnBytes();
   for (int repeat = 1; repeat < repeats && !Trial::HasFailed(); ++repeat) Trial(seed, round).Run();
-  return static_cast<long>(HeapBytesInUse() - before);
+  return static_cast<long>(OwnBytes() - before);
 }
 
 TEST(StoredForms, LoadWithoutHarm) {
@@ -731,6 +762,8 @@ TEST(StoredForms, LoadWithoutHarm) {
   // A form may name files to capture into or to open, which are to land nowhere that matters.
   const TempFolder folder;
   SetCurrentDirectoryA(folder.Path().c_str());
+  FakeDevice device;
+  g_device = &device;
 
   if (only >= 0) {
     g_keepsEveryForm = true;
@@ -745,13 +778,14 @@ TEST(StoredForms, LoadWithoutHarm) {
   std::vector<std::pair<long, int>> growths;  // of the heap in a round, and the round
   const int rounds = Setting("PORTWRIGHT_LOAD_FUZZ_ROUNDS", 0);
   for (; round <= kWarmUpRounds || (rounds ? round < rounds : !end.HasPassed()); ++round) {
-    if (round == kWarmUpRounds) before = HeapBytesInUse();
-    const size_t start = round >= kWarmUpRounds ? HeapBytesInUse() : 0;
+    if (round == kWarmUpRounds) before = OwnBytes();
+    const size_t start = round >= kWarmUpRounds ? OwnBytes() : 0;
     Trial(seed, round).Run();
     if (Trial::HasFailed()) return;
-    if (round >= kWarmUpRounds) growths.emplace_back(static_cast<long>(HeapBytesInUse() - start), round);
+    if (round >= kWarmUpRounds) growths.emplace_back(static_cast<long>(OwnBytes() - start), round);
   }
-  const long growth = static_cast<long>(HeapBytesInUse() - before);
+  const long growth = static_cast<long>(OwnBytes() - before);
+  for (const auto& [what, count] : g_tally) std::printf("%7d %s\n", count, what.c_str());
   std::printf("%d rounds of seed %u; the heap grew by %ld bytes after the first %d\n", round, seed, growth,
               kWarmUpRounds);
   if (growth < kMostGrowth) return;
@@ -761,7 +795,7 @@ TEST(StoredForms, LoadWithoutHarm) {
   for (const auto& [bytes, which] : growths) {
     const long again = GrowthInRepeats(seed, which, kRepeats);
     std::printf("round %d grew by %ld bytes, and by %ld in %d repeats\n", which, bytes, again, kRepeats - 1);
-    EXPECT_LT(again, kMostGrowth / 4) << "memory stays taken. Again: PORTWRIGHT_LOAD_FUZZ_SEED=" << seed
+    EXPECT_LT(again, kMostGrowth / 8) << "memory stays taken. Again: PORTWRIGHT_LOAD_FUZZ_SEED=" << seed
                                       << " PORTWRIGHT_LOAD_FUZZ_ROUND=" << which
                                       << " PORTWRIGHT_LOAD_FUZZ_REPEAT=" << kRepeats
                                       << " tests/rig/run build/load_fuzz.exe";
