@@ -113,26 +113,41 @@ TEST(Control, ProcessorTimeOfAnInputWait) {
            Format("%.1f %% of one core", 100 * waiting.ownShare), "under 2 %");
   PrintRow("  with the process and the Wine server, against idle",
            Format("%.1f %% and %.1f %%", 100 * waiting.allShare, 100 * idle.allShare));
+
+  // A byte that waits unread is reported again and again by some drivers, and the rest of the answer may never come.
+  comm.cable.Send("x");
+  ASSERT_TRUE(WaitUntil([&] { return AsLong(comm.Get("InBufferCount")).value_or(0) == 1; }));
+  comm.Set("InputLen", 16);
+  const Spent partial(server, [&] { EXPECT_EQ(AsAnsiText(comm.Get("Input")).value_or("?"), "x"); });
+  PrintRow("  with 1 of 16 bytes there: the wait's own, and all",
+           Format("%.1f %% and %.1f %%", 100 * partial.ownShare, 100 * partial.allShare));
 }
 
+// The far end sends the bytes one at a time, as a slow instrument does, and notes the moment of the last on the clock
+// that both sides read.
 TEST(Control, DelayToInputsReturn) {
   OpenControl comm;
-  comm.Set("InputLen", 1);
   comm.Set("InTimeOut", static_cast<long>(kPatience));
   const TempFolder folder;
-  std::vector<double> delays;
-  for (int round = 0; round < 50; ++round) {
-    // Sent by the far end while the wait sleeps, which notes the moment on the clock that both sides read.
-    comm.cable.RunPeer("exec bash -c 'sleep 0.05; sent=$EPOCHREALTIME; printf x; echo $sent >" +
-                       folder.LinuxPath("sent") + "'");
-    ASSERT_EQ(AsAnsiText(comm.Get("Input")).value_or("?"), "x");
-    const double returned = UnixSeconds();
-    ASSERT_EQ(comm.cable.WaitForPeer(), 0);
-    delays.push_back(returned - std::stod(ReadWholeFile(folder.Path("sent"))));
+  for (const int length : {1, 16}) {
+    comm.Set("InputLen", length);
+    std::vector<double> delays;
+    for (int round = 0; round < 40; ++round) {
+      comm.cable.RunPeer(
+          Format("exec bash -c 'sleep 0.05; for ((i = 1; i < %d; ++i)); do printf x; sleep 0.002; done; "
+                 "sent=$EPOCHREALTIME; printf x; echo $sent >%s'",
+                 length, folder.LinuxPath("sent").c_str()));
+      ASSERT_EQ(AsAnsiText(comm.Get("Input")).value_or("?"), std::string(length, 'x'));
+      const double returned = UnixSeconds();
+      ASSERT_EQ(comm.cable.WaitForPeer(), 0);
+      delays.push_back(returned - std::stod(ReadWholeFile(folder.Path("sent"))));
+    }
+    std::ranges::sort(delays);
+    PrintRow(
+        Format("Last byte's arrival to Input's return, InputLen %d, median", length),
+        Format("%.2f ms (9th decile %.2f)", 1000 * delays[delays.size() / 2], 1000 * delays[delays.size() * 9 / 10]),
+        "under 5 ms");
   }
-  std::ranges::sort(delays);
-  PrintRow("From a byte's arrival to Input's return, median", Format("%.2f ms", 1000 * delays[delays.size() / 2]),
-           "under 5 ms");
 }
 
 }  // namespace

@@ -238,7 +238,7 @@ int WINAPI GetAutoProcess(HWND comm);
 /* ---- Sending and receiving ---- */
 
 /* Queues all of the data or none and returns at once: 0 when the port is closed or the queue, which holds 16,384
- * bytes, has no room. */
+ * bytes, has no room, and 0 with ERROR_INVALID_PARAMETER for a negative length or a null buffer with a length. */
 int WINAPI Output(HWND comm, const char* data, int length);
 /* Takes what has arrived and returns its length. 0 while one of the object's functions waits. */
 int WINAPI GetInput(HWND comm, char* buffer, int most);
@@ -471,7 +471,8 @@ struct tagCOMCTL;
 
 long WINAPI GetSettingsBaud(HWND comm);
 /* Writes past the output queue, after waiting for the previous such write. Returns the bytes written at once (0 while
- * the write goes on in the background), or -1 with the reason in GetLastError. */
+ * the write goes on in the background), or -1 with the reason in GetLastError: ERROR_INVALID_PARAMETER for a negative
+ * length or a null buffer with a length. */
 int WINAPI ComOutput(HWND comm, const char* data, int length);
 /* Like HangUp, but leaves DTR on and does not wait for the modem's answer. 1 when there is no carrier afterwards. */
 int WINAPI Disconnect(HWND comm);

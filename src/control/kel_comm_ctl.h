@@ -404,6 +404,8 @@ class CKelCommCtl final : public ComObject<Dispatch<IKelComm>, ErrorSupport<IKel
   HRESULT PutFromBag(DISPID property, const Variant& value) override;
   Variant GetForStream(DISPID property) override;
   void PutFromStream(DISPID property, const Variant& value) override;
+  // Before the screen takes the width: the rows that a stream gave it are cut to stay within their limit.
+  void HoldLoadedScrollBack(long columns);
   template <class Body>
   HRESULT RunUnlogged(Body&& body) noexcept;
 
@@ -488,7 +490,9 @@ class CKelCommCtl final : public ComObject<Dispatch<IKelComm>, ErrorSupport<IKel
   bool m_isAnnouncingHangUp = false;
   bool m_isReleased = false;
   int m_nLoadNesting = 0;
-  UINT m_uLastButtonMsg = 0;  // the last press or double click
+  bool m_isScrollBackLoaded = false;  // its rows come from a stream, or will, and not from the host
+  UINT m_uLastButtonMsg = 0;          // the last press or double click
+  bool m_skipsBackspaceChar = false;  // the character 8 that the last key makes: KeyDown has settled Backspace
 
   CProxy_IKelCommEvents m_fire{Events()};
   ChildWindow m_ctlCommObject;

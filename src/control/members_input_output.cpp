@@ -1,5 +1,6 @@
 // Reading, sending and waiting for texts. The host's handlers run inside the members that wait.
 #include <algorithm>
+#include <utility>
 
 #include "control/member_pattern.h"
 #include "control/property_guard.h"
@@ -13,6 +14,9 @@ namespace {
 constexpr int kLargestInput = 1 << 20;
 constexpr int kLongestLine = 1023;
 constexpr DWORD kPolledInputStep = 10;
+constexpr DWORD kPartialInputStep = 2;
+// An answer that has stopped this long is not coming soon, and the monitor's own wakes will do for the rest.
+constexpr DWORD kQuickLookTime = 100;
 constexpr char kOutputBufferFull[] = "The OutputBuffer is full.  Increase the value of the OutTimeOut property.";
 
 void LogWhateverTheSwitches(HWND window, const std::string& text, std::string_view data = {}) {
@@ -23,17 +27,27 @@ void LogWhateverTheSwitches(HWND window, const std::string& text, std::string_vi
 int AwaitInput(HWND window, int wanted) {
   if (wanted == 0) return GetInBufferCount(window);
   const Deadline deadline(DurationOf(GetInputTimeOut(window)));
+  int count = 0;
+  Deadline quickLooks(0);
   const auto goesOn = [&] {
-    return GetInBufferCount(window) < wanted && !deadline.HasPassed() && WithRecord(window, MayWait);
+    if (const int last = std::exchange(count, GetInBufferCount(window)); count != last) {
+      quickLooks = Deadline(kQuickLookTime);
+    }
+    return count < wanted && !deadline.HasPassed() && WithRecord(window, MayWait);
   };
-  // The monitor wakes the thread with a message when a byte comes, but a port that is polled tells nobody.
-  const DWORD step = GetInterval(window) != 0 ? kPolledInputStep : INFINITE;
+  // The monitor wakes the thread with a message when a byte comes, but a port that is polled tells nobody. Nor does
+  // the monitor while it pauses between the reports of a driver that tells of unread bytes again and again: while
+  // part of the count is there and more came of late, the wait looks for itself.
+  const DWORD slowStep = GetInterval(window) != 0 ? kPolledInputStep : INFINITE;
   while (goesOn()) {
     const bool isQuitWaiting = !PumpWaitingMessages();
-    if (!goesOn()) break;
-    // While a WM_QUIT waits, the queue looks as if a message had just been posted: only a sent one can wake it then.
-    MsgWaitForMultipleObjectsEx(0, nullptr, std::min(step, deadline.Remaining()),
-                                isQuitWaiting ? QS_SENDMESSAGE : QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    // Only a message calls for the pump again.
+    for (DWORD woken = WAIT_TIMEOUT; woken == WAIT_TIMEOUT && goesOn();) {
+      const DWORD step = count > 0 && !quickLooks.HasPassed() ? kPartialInputStep : slowStep;
+      // While a WM_QUIT waits, the queue looks as if a message had just been posted: only a sent one can wake it then.
+      woken = MsgWaitForMultipleObjectsEx(0, nullptr, std::min(step, deadline.Remaining()),
+                                          isQuitWaiting ? QS_SENDMESSAGE : QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
   }
   return std::min(wanted, GetInBufferCount(window));
 }

@@ -93,7 +93,11 @@ STDMETHODIMP CKelCommCtl::put_ColorFilter(ColorFilter value) {
 
 STDMETHODIMP CKelCommCtl::get_Columns(long* value) { return Get("Columns", value, GetColumns); }
 STDMETHODIMP CKelCommCtl::put_Columns(long value) {
-  return PutStored("Columns", m_properties.Columns, value, SetColumns, kDispidColumns);
+  const auto push = [&](HWND window, long columns) {
+    HoldLoadedScrollBack(columns);
+    SetColumns(window, columns);
+  };
+  return PutStored("Columns", m_properties.Columns, value, push, kDispidColumns);
 }
 
 STDMETHODIMP CKelCommCtl::get_Rows(long* value) { return Get("Rows", value, GetRows); }
@@ -101,6 +105,7 @@ STDMETHODIMP CKelCommCtl::put_Rows(long value) { return PutStored("Rows", m_prop
 
 STDMETHODIMP CKelCommCtl::get_ScrollRows(long* value) { return Get("ScrollRows", value, GetScrollRows); }
 STDMETHODIMP CKelCommCtl::put_ScrollRows(long value) {
+  m_isScrollBackLoaded = false;  // what the host asks for has only the screen's own limit
   return PutStored("ScrollRows", m_properties.ScrollRows, value, SetScrollRows);
 }
 

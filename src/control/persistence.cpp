@@ -3,13 +3,18 @@
 
 namespace {
 
+constexpr DISPID kDispidColumns = 0x15;
 constexpr DISPID kDispidScrollRows = 0x5D;
 constexpr DISPID kDispidPhoneNumber = 0x72;
 constexpr DISPID kDispidProjectFilename = 0x73;
 constexpr DISPID kDispidUseTapi = 0x76;
 
-// The scroll-back is allocated at once, and one wrong byte in a stream could ask for gigabytes.
+// The scroll-back is allocated at once, and one wrong byte in a stream could ask for gigabytes. Its rows are allocated
+// again at each new width, so the limit holds for every width that comes after them, from a stream or from the host,
+// until the host sets the rows itself.
 constexpr long kMostLoadedScrollCells = 8'000'000;
+
+long MostLoadedScrollRows(long columns) { return kMostLoadedScrollCells / std::max(columns, 1L); }
 
 constexpr CLSID kStockFontPage{0x7EBDAAE0, 0x8120, 0x11CF, {0x89, 0x9F, 0x00, 0xAA, 0x00, 0x68, 0x8B, 0x10}};
 
@@ -120,11 +125,21 @@ void CKelCommCtl::PutFromStream(DISPID property, const Variant& value) {
   if (const auto number = property == kDispidUseTapi ? AsLong(value) : std::nullopt) {
     OleControl::PutFromStream(property, Variant::Boolean(*number == 0));
   } else if (const auto rows = property == kDispidScrollRows ? AsLong(value) : std::nullopt) {
-    const long most = kMostLoadedScrollCells / std::max(GetColumns(GetCommWindow()), 1);
-    OleControl::PutFromStream(property, Variant(std::min(*rows, most)));
+    OleControl::PutFromStream(property, Variant(std::min(*rows, MostLoadedScrollRows(GetColumns(GetCommWindow())))));
+    m_isScrollBackLoaded = true;
   } else {
+    // The stream's own rows come after its width, which must not first widen the rows that are there.
+    if (property == kDispidColumns) m_isScrollBackLoaded = true;
     OleControl::PutFromStream(property, value);
   }
+}
+
+void CKelCommCtl::HoldLoadedScrollBack(long columns) {
+  const long most = MostLoadedScrollRows(columns);
+  const HWND window = GetCommWindow();
+  if (!m_isScrollBackLoaded || GetScrollRows(window) <= most) return;
+  m_properties.ScrollRows = most;
+  SetScrollRows(window, most);
 }
 
 template <class Body>

@@ -3,6 +3,8 @@
 
 #include <windowsx.h>
 
+#include <utility>
+
 #include "control/kel_comm_ctl.h"
 #include "core/keys.h"
 #include "platform/format.h"
@@ -85,7 +87,16 @@ short CKelCommCtl::AnnounceKeyDown(short key) {
 }
 
 MessageResult CKelCommCtl::OnKeyDown(short key, LPARAM keyData) {
-  if (const short chosen = AnnounceKeyDown(key)) OnCommKeyDown(GetCommWindow(), WM_KEYDOWN, chosen, keyData);
+  const short chosen = AnnounceKeyDown(key);
+  // Backspace goes out as the character that follows its key, after KeyPress has had its say. A host that dropped or
+  // changed that key keeps its character back; one that made another key Backspace has it sent now, and a character 8
+  // of that key would send it twice.
+  m_skipsBackspaceChar = (key == VK_BACK) != (chosen == VK_BACK);
+  if (chosen == VK_BACK && key != VK_BACK) {
+    OnCommChar(GetCommWindow(), WM_CHAR, '\b', keyData);  // no character of its own follows that key
+  } else if (chosen) {
+    OnCommKeyDown(GetCommWindow(), WM_KEYDOWN, chosen, keyData);
+  }
   return 0;
 }
 
@@ -103,9 +114,11 @@ MessageResult CKelCommCtl::OnKeyUp(short key) {
 }
 
 MessageResult CKelCommCtl::OnChar(short character, LPARAM keyData) {
+  const bool skipsBackspace = std::exchange(m_skipsBackspaceChar, false);
   LogEvent("KeyPress", Format("%d", character));
   m_fire.Fire_KeyPress(character);
-  if (character) OnCommChar(GetCommWindow(), WM_CHAR, character, keyData);
+  // What KeyPress made of the character is sent, unless that is the Backspace that KeyDown settled.
+  if (character && !(skipsBackspace && character == '\b')) OnCommChar(GetCommWindow(), WM_CHAR, character, keyData);
   return 0;
 }
 

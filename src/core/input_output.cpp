@@ -37,13 +37,22 @@ int ReadLine(tagCOMCTL& comm, char* buffer, int most) {
   return length;
 }
 
+// A length without the bytes that it counts would otherwise pass for a write of nothing, which succeeds.
+bool AreBytesMissing(const char* data, int length) {
+  if (length >= 0 && (data || length == 0)) return false;
+  SetLastError(ERROR_INVALID_PARAMETER);
+  return true;
+}
+
 }  // namespace
 
 int WINAPI Output(HWND window, const char* data, int length) {
-  return WithRecord(window, [&](tagCOMCTL& comm) { return length >= 0 && EchoAndQueue(comm, BytesOf(data, length)); });
+  if (AreBytesMissing(data, length)) return 0;
+  return WithRecord(window, [&](tagCOMCTL& comm) { return EchoAndQueue(comm, BytesOf(data, length)); });
 }
 
 int WINAPI ComOutput(HWND window, const char* data, int length) {
+  if (AreBytesMissing(data, length)) return -1;
   DWORD error = ERROR_NOT_ENOUGH_MEMORY;
   try {
     const CommRef comm = FindRecord(window);

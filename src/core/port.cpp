@@ -1,5 +1,7 @@
 #include "core/port.h"
 
+#include <winioctl.h>
+
 #include "core/events.h"
 #include "core/modem_lines.h"
 #include "core/port_io.h"
@@ -10,11 +12,35 @@
 namespace {
 
 constexpr size_t kLongestPortName = 255;
+constexpr DWORD kLongestDeviceQuery = 1000;
 
 std::string OpenFailureText(DWORD error) {
   if (error == ERROR_FILE_NOT_FOUND) return "Port not found";
   if (error == ERROR_ACCESS_DENIED) return "Port unavailable";
   return SystemMessage(error);
+}
+
+// Only a disk knows its geometry.
+bool AnswersAsDisk(HANDLE handle) {
+  const KernelEvent done;
+  OVERLAPPED overlapped{};
+  overlapped.hEvent = done.Get();
+  DISK_GEOMETRY geometry{};
+  DWORD count = 0;
+  if (DeviceIoControl(handle, IOCTL_DISK_GET_DRIVE_GEOMETRY, nullptr, 0, &geometry, sizeof geometry, &count,
+                      &overlapped)) {
+    return true;
+  }
+  if (GetLastError() != ERROR_IO_PENDING) return false;
+  if (!done.Wait(kLongestDeviceQuery)) CancelIoEx(handle, &overlapped);
+  return GetOverlappedResult(handle, &overlapped, &count, TRUE) != FALSE;
+}
+
+// Output would overwrite a file or a disk from its start. Windows counts volumes and whole disks as disk files too;
+// Wine cannot say what they are, but they answer as a disk.
+bool IsDiskOrFile(HANDLE handle) {
+  const DWORD type = GetFileType(handle);
+  return type == FILE_TYPE_DISK || (type == FILE_TYPE_UNKNOWN && AnswersAsDisk(handle));
 }
 
 void HoldPort(tagCOMCTL& comm, HANDLE port) {
@@ -38,6 +64,12 @@ bool OpenCommPort(tagCOMCTL& comm) {
   const HANDLE port =
       CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
   if (!IsHandle(port)) return false;
+  // Any other device, and a pipe, is the caller's to choose, even when it takes no settings.
+  if (IsDiskOrFile(port)) {
+    CloseHandle(port);
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return false;
+  }
 
   SetupComm(port, comm.line.InBufferSize, comm.line.OutBufferSize);
   COMMTIMEOUTS readWhatIsThere{MAXDWORD, 0, 0, 0, 0};

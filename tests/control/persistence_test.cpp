@@ -347,6 +347,37 @@ TEST_F(Persistence, CorruptStreamCrashesNothingAndTakesLittleMemory) {
   EXPECT_EQ(Save(), bytes);
 }
 
+// Two forms that are each within the limit, where the second's Columns comes before its ScrollRows, and a host that
+// widens the screen after a load.
+TEST_F(Persistence, LoadedScrollBackStaysSmallWhateverChangesItsWidth) {
+  Set("Columns", 8);
+  Set("ScrollRows", 1'000'000);
+  const std::string narrow = Save();
+  Set("ScrollRows", 0);
+  Set("Columns", 250);
+  const std::string wide = Save();
+  StartAfresh();
+  static size_t largest = 0;
+  const ImportHook watch("malloc", reinterpret_cast<void*>(+[](size_t size) {
+                           largest = std::max(largest, size);
+                           return malloc(size);
+                         }));
+  EXPECT_EQ(Load(narrow), "");
+  EXPECT_EQ(Number("ScrollRows"), 1'000'000);
+  EXPECT_EQ(Load(wide), "");
+  EXPECT_THAT((std::array{Number("Columns"), Number("ScrollRows")}), ElementsAre(250, 0));
+  EXPECT_LT(largest, 16U << 20) << "loading the second form";
+  Load(narrow);
+  Set("Columns", 250);
+  EXPECT_THAT((std::array{Number("Columns"), Number("ScrollRows")}), ElementsAre(250, 32'000));
+  EXPECT_LT(largest, 16U << 20) << "widening after a load";
+
+  // What the host asks for itself is its own.
+  Set("ScrollRows", 40'000);
+  Set("Columns", 300);
+  EXPECT_EQ(Number("ScrollRows"), 40'000);
+}
+
 TEST_F(Persistence, LoadingAndSavingWriteNoPropertyToTheLog) {
   StartLog();
   Set("TracelyProperties", true);

@@ -5,6 +5,7 @@
 
 #include "control/fixture/control_fixture.h"
 #include "platform/format.h"
+#include "rig/test_files.h"
 
 namespace {
 
@@ -274,6 +275,29 @@ TEST_F(Connection, StatusTellsHowOpeningWent) {
   Host();
   EXPECT_FALSE(Flag("PortOpen"));
   EXPECT_EQ(host->StatusText(0), "Disconnected");
+}
+
+// Output would overwrite the file from its start, whether the host or a project file named it.
+TEST_F(Connection, AFileIsAPortThatDoesNotExist) {
+  const TempFolder folder;
+  const std::string notes = folder.Path("notes.txt"), project = folder.Path("a.pwp");
+  WriteWholeFile(notes, "keep this");
+  WriteWholeFile(project, "[Comm]\r\nPort=" + notes + "\r\n");
+  const auto tryToOpen = [&] {
+    Set("PortOpen", true);
+    EXPECT_FALSE(Flag("PortOpen"));
+    EXPECT_EQ(Text("PortStatus"), "Port not found");
+    ErrorOfSet("Output", "overwritten");
+    Set("PortOpen", false);
+  };
+  Set("CommPort", notes);
+  tryToOpen();
+  Set("CommPort", 9);
+  Set("ProjectFilename", project);
+  Get("DoCommand", {CommCommand_Open});
+  EXPECT_EQ(Text("CommPort"), notes);
+  tryToOpen();
+  EXPECT_EQ(ReadWholeFile(notes), "keep this");
 }
 
 TEST_F(Connection, LinesReachTheDevice) {

@@ -5,6 +5,9 @@
 #include <commdlg.h>
 #include <dlgs.h>
 
+#include <array>
+#include <string>
+
 #include "control/fixture/control_fixture.h"
 #include "platform/format.h"
 #include "platform/text.h"
@@ -164,6 +167,99 @@ TEST_F(Window, KeysGoToThePortAsTheHostLeavesThem) {
   EXPECT_THAT(sink.Take(), ElementsAre("KeyDown(65, 0)", "KeyPress(97)", "KeyDown(66, 0)", "KeyPress(98)",
                                        "KeyUp(66, 0)", "KeyDown(121, 0)", "KeyDown(38, 0)", "KeyDown(37, 0)"));
   EXPECT_EQ(cable.ReceiveThrough("C"), "c\x1B[C");
+}
+
+// As a keyboard has it: the key goes down, the system makes its character, and the key comes up.
+void Stroke(HWND window, UINT message, WPARAM key) {
+  constexpr LPARAM kExtended = 1 << 24;
+  constexpr LPARAM kReleased = (1 << 30) | (1U << 31);
+  const bool isExtended = key == VK_DELETE || key == VK_LEFT;
+  const LPARAM keyData = 1 | (static_cast<LPARAM>(MapVirtualKeyA(key, MAPVK_VK_TO_VSC)) << 16) |
+                         (isExtended ? kExtended : 0) | (message == WM_KEYUP ? kReleased : 0);
+  PostMessageA(window, message, key, keyData);
+  DispatchWaitingMessages();
+}
+
+void Type(HWND window, WPARAM key) {
+  Stroke(window, WM_KEYDOWN, key);
+  Stroke(window, WM_KEYUP, key);
+}
+
+// Posted keys leave the thread's state of the keys as it is.
+void HoldControl(bool isDown) {
+  BYTE keys[256] = {};
+  keys[VK_CONTROL] = keys[VK_LCONTROL] = isDown ? 0x80 : 0;
+  SetKeyboardState(keys);
+}
+
+void TypeWithControl(HWND window, WPARAM key) {
+  HoldControl(true);
+  Stroke(window, WM_KEYDOWN, VK_CONTROL);
+  Type(window, key);
+  HoldControl(false);
+  Stroke(window, WM_KEYUP, VK_CONTROL);
+}
+
+TEST_F(Window, BackspaceIsTheHostsToChangeOrDropInEveryEmulation) {
+  Set("IgnoreOnComm", true);
+  Open();
+  SetFocus(host->ControlWindow());
+  ASSERT_EQ(GetFocus(), host->Terminal());
+  using Deed = short (*)(short);  // what a handler makes of a key or a character
+  Deed keyDown = nullptr;
+  Deed keyPress = nullptr;
+  sink.on["KeyDown"] = [&](const auto& key) { *key[0].piVal = keyDown(*key[0].piVal); };
+  sink.on["KeyPress"] = [&](const auto& character) { *character[0].piVal = keyPress(*character[0].piVal); };
+  const Deed leave = [](short key) { return key; };
+  const Deed dropBackspace = [](short key) -> short { return key == VK_BACK ? 0 : key; };
+  const Deed deleteToBackspace = [](short key) -> short { return key == VK_DELETE ? VK_BACK : key; };
+  const Deed backspaceToLeft = [](short key) -> short { return key == VK_BACK ? VK_LEFT : key; };
+  const Deed hToBackspace = [](short key) -> short { return key == 'H' ? VK_BACK : key; };
+  // What goes out on the port, in TTY, ANSI, VT52 and VT100, with AutoProcess 2 and with 0.
+  struct Row {
+    const char* name;
+    WPARAM key;
+    Deed keyDown;
+    Deed keyPress;
+    std::array<std::string, 4> sentWithKeys;
+    std::array<std::string, 4> sentWithout;
+  };
+  const Row table[] = {
+      {"Backspace", VK_BACK, leave, leave, {"\b", "\b", "\b", "\b"}, {"", "", "", ""}},
+      {"Ctrl+H", 'H', leave, leave, {"\b", "\b", "\b", "\b"}, {"", "", "", ""}},
+      {"Backspace dropped", VK_BACK, dropBackspace, leave, {"", "", "", ""}, {"", "", "", ""}},
+      {"Delete made Backspace", VK_DELETE, deleteToBackspace, leave, {"\b", "\b", "\b", "\b"}, {"", "", "", ""}},
+      {"Backspace made Left", VK_BACK, backspaceToLeft, leave, {"", "\x1B[D", "\x1B[D", "\x1B[D"}, {"", "", "", ""}},
+      {"Ctrl+H made Backspace", 'H', hToBackspace, leave, {"\b", "\b", "\b", "\b"}, {"", "", "", ""}},
+      {"its character dropped in KeyPress", VK_BACK, leave, dropBackspace, {"", "", "", ""}, {"", "", "", ""}},
+  };
+  const auto sentFor = [&](const Row& row, long autoProcess, long emulation) {
+    Set("Emulation", emulation);
+    Set("AutoProcess", autoProcess);
+    keyDown = row.keyDown;
+    keyPress = row.keyPress;
+    if (row.key == 'H') {
+      TypeWithControl(host->Terminal(), row.key);
+    } else {
+      Type(host->Terminal(), row.key);
+    }
+    Set("Output", "|");
+    const std::string sent = cable.ReceiveThrough("|");
+    return sent.substr(0, sent.size() - 1);
+  };
+  for (const Row& row : table) {
+    for (long emulation = Emulation_TTY; emulation <= Emulation_VT100; ++emulation) {
+      const size_t column = emulation - Emulation_TTY;
+      EXPECT_EQ(sentFor(row, 2, emulation), row.sentWithKeys[column]) << row.name << ", emulation " << emulation;
+      EXPECT_EQ(sentFor(row, 0, emulation), row.sentWithout[column]) << row.name << ", emulation " << emulation;
+    }
+  }
+  // Each key still gave its events.
+  sink.Take();
+  sentFor(table[0], 2, Emulation_VT100);
+  sentFor(table[1], 2, Emulation_VT100);
+  EXPECT_THAT(sink.Take(), ElementsAre("KeyDown(8, 0)", "KeyPress(8)", "KeyUp(8, 0)", "KeyDown(17, 2)",
+                                       "KeyDown(72, 2)", "KeyPress(8)", "KeyUp(72, 2)", "KeyUp(17, 0)"));
 }
 
 TEST_F(Window, MouseClicksAndDoubleClicks) {
@@ -421,6 +517,43 @@ TEST_F(Project, ValueWithLineBreaksAddsNoKeyAndNoSection) {
             "[Comm]\r\nSettings=,,,\r\nPhoneNumber=5550100Port=COM8[Other]\r\nPort=COM9\r\nProtocol=5\r\n");
   Do(CommCommand_Open);
   EXPECT_EQ(Text("PhoneNumber") + " " + Text("CommPort"), "5550100Port=COM8[Other] COM9");
+}
+
+// A stored form may name any path, and one longer than the system takes is as good as one that is not there.
+TEST_F(Project, PathTooLongIsOneThatIsNotFound) {
+  const std::string reason = SystemMessage(ERROR_PATH_NOT_FOUND);
+  const std::string start = folder.Path("a.pwp");
+  for (const std::string& path : {folder.Path("missing\\a.pwp"), start + std::string(MAX_PATH - start.size(), 'a'),
+                                  start + std::string(32'768, 'a'), start + std::string(70'000, 'a')}) {
+    SCOPED_TRACE(path.size());
+    Set("ProjectFilename", path);
+    Set("PhoneNumber", "555");
+    Set("XferProtocol", Protocol_Kermit);
+    EXPECT_EQ(ErrorOfGet("DoCommand", {CommCommand_Save}), "800A0000 " + reason);
+    EXPECT_EQ(ErrorOfGet("DoCommand", {CommCommand_Open}), "");
+    EXPECT_EQ(Text("PhoneNumber") + "/" + Text("XferProtocol"), "/5");
+  }
+  const WhenDialogOpens box("Save Project", [&](const DialogDriver& dialog) {
+    EXPECT_EQ(dialog.Text(0xFFFF), reason);
+    SaveScreenshot("control_save_path_too_long");
+    dialog.Click(IDOK);
+  });
+  host->ClickButton(kSave);
+}
+
+// Some systems drop a very long value from the file and say that they wrote it.
+TEST_F(Project, LongNumberComesBackAsOpenReadsIt) {
+  Set("ProjectFilename", folder.Path("a.pwp"));
+  for (const size_t length : {size_t{255}, size_t{256}, size_t{40'000}, size_t{70'000}, size_t{100'000}}) {
+    SCOPED_TRACE(length);
+    std::string value(length, '5');
+    value.back() = '9';
+    Set("PhoneNumber", value);
+    Do(CommCommand_Save);
+    Set("PhoneNumber", "");
+    Do(CommCommand_Open);
+    EXPECT_EQ(Text("PhoneNumber"), value.substr(0, 255));
+  }
 }
 
 TEST_F(Project, SaveThatFailsSaysWhy) {

@@ -147,6 +147,25 @@ TEST_F(InputOutput, DirectWritesArriveInOrderAndReportFailure) {
   EXPECT_EQ(ComOutput(comm, "x", 1), 0);
 }
 
+// Neither may pass for a write that was queued or that goes on in the background.
+TEST_F(InputOutput, ANullBufferWithALengthIsRefused) {
+  SetLastError(0);
+  EXPECT_EQ(Output(comm, nullptr, 10), 0);
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_PARAMETER});
+  SetLastError(0);
+  EXPECT_EQ(ComOutput(comm, nullptr, 10), -1);
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_PARAMETER});
+  SetLastError(0);
+  EXPECT_EQ(ComOutput(comm, "x", -1), -1);
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_PARAMETER});
+  EXPECT_EQ(GetOutBufferCount(comm), 0);
+  // Nothing to send is no fault.
+  EXPECT_EQ(Output(comm, nullptr, 0), 1);
+  EXPECT_EQ(ComOutput(comm, nullptr, 0), 0);
+  EXPECT_EQ(ComOutput(comm, "sent", 4), 4);
+  EXPECT_EQ(cable.Receive(4), "sent");
+}
+
 TEST_F(Waits, EndWhenTheirConditionComesTrue) {
   EXPECT_EQ(WaitForInput(comm, 0), 0);
   const auto sending = DuringWait([&] { cable.Send("li"); });

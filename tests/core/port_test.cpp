@@ -219,4 +219,55 @@ TEST_F(Port, AnUnpluggedAdapterMakesNothingSpinAndLosesNothing) {
   Close();
 }
 
+// Without a fake device: what the system itself makes of a name that a host or a project file gives.
+class PortName : public testing::Test {
+ protected:
+  bool Opens(const std::string& name) {
+    SetCommPort(comm, name.c_str());
+    return SetPortOpen(comm, 1, error);
+  }
+
+  HostWindow host;
+  HWND comm = CreateCommObject(host.Get());
+  char error[PW_ERROR_TEXT_SIZE] = "";
+};
+
+// Taken for a port, a file would be overwritten from its start by the first output.
+TEST_F(PortName, OfAFileOrADiskIsAPortThatDoesNotExist) {
+  const TempFolder folder;
+  const std::string notes = folder.Path("notes.txt");
+  WriteWholeFile(notes, "keep this");
+  for (const std::string& name : {notes, std::string("C:")}) {
+    SetLastError(0);
+    EXPECT_FALSE(Opens(name)) << name;
+    EXPECT_EQ(GetLastError(), DWORD{ERROR_FILE_NOT_FOUND}) << name;
+    EXPECT_STREQ(error, "Port not found");
+    EXPECT_EQ(GetPortOpen(comm), 0);
+    EXPECT_FALSE(OutputText(comm, "overwritten"));
+    EXPECT_EQ(ComOutput(comm, "overwritten", 11), 0);
+    FlushOutputBuffer(comm, kPatience);
+    SetPortOpen(comm, 0, nullptr);
+  }
+  EXPECT_EQ(ReadWholeFile(notes), "keep this");
+}
+
+TEST_F(PortName, OfADeviceOrAPipeOpensAsBefore) {
+  // The null device takes no settings, as some adapters take none.
+  ASSERT_TRUE(Opens("NUL")) << error;
+  EXPECT_TRUE(OutputText(comm, "gone"));
+  EXPECT_EQ(FlushOutputBuffer(comm, kPatience), 1);
+  EXPECT_EQ(SetPortOpen(comm, 0, nullptr), 1);
+
+  const UniqueHandle pipe(
+      CreateNamedPipeA("\\\\.\\pipe\\portwright-name", PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 4096, 4096, 0, nullptr));
+  ASSERT_TRUE(pipe);
+  ASSERT_TRUE(Opens("pipe\\portwright-name")) << error;
+  EXPECT_TRUE(OutputText(comm, "through"));
+  std::string received(7, '\0');
+  DWORD count = 0;
+  EXPECT_TRUE(ReadFile(pipe.Get(), received.data(), 7, &count, nullptr));
+  EXPECT_EQ(received.substr(0, count), "through");
+  EXPECT_EQ(SetPortOpen(comm, 0, nullptr), 1);
+}
+
 }  // namespace
