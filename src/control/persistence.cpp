@@ -168,13 +168,16 @@ STDMETHODIMP CKelCommCtl::Load(IPropertyBag* bag, IErrorLog* log) {
   return S_OK;
 }
 
-// A bag is edited by hand, and one wrong number in it could ask for gigabytes just as one in a stream could. The host's
-// own ScrollRows has only the screen's limit.
+// A bag is edited by hand, and one wrong number in it could ask for gigabytes just as one in a stream could: its rows
+// have the same limit, at its width and at every width after it.
 HRESULT CKelCommCtl::PutFromBag(DISPID property, const Variant& value) {
   const auto rows = property == kDispidScrollRows ? AsLong(value) : std::nullopt;
+  if (property == kDispidColumns) m_isScrollBackLoaded = true;
   if (!rows) return OleControl::PutFromBag(property, value);
-  const long most = kMostLoadedScrollCells / std::max(GetColumns(GetCommWindow()), 1);
-  return OleControl::PutFromBag(property, Variant(std::min(*rows, most)));
+  const HRESULT result =
+      OleControl::PutFromBag(property, Variant(std::min(*rows, MostLoadedScrollRows(GetColumns(GetCommWindow())))));
+  m_isScrollBackLoaded = true;
+  return result;
 }
 
 STDMETHODIMP CKelCommCtl::Save(IStream* stream, BOOL clearDirty) {

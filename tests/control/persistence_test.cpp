@@ -247,7 +247,13 @@ TEST_F(Persistence, BagMakesNoLargerScrollBackThanAStreamAndTheHostStillMay) {
   bag.values = {{"ScrollRows", Variant(Bstr("1000000"))}};
   EXPECT_EQ(As<IPersistPropertyBag>()->Load(&bag, nullptr), S_OK);
   EXPECT_EQ(Number("ScrollRows"), 100'000) << "8,000,000 cells at 80 columns";
+  bag.values["Columns"] = Variant(Bstr("8"));
+  EXPECT_EQ(As<IPersistPropertyBag>()->Load(&bag, nullptr), S_OK);
+  EXPECT_EQ(Number("ScrollRows"), 1'000'000);
+  Set("Columns", 250);
+  EXPECT_EQ(Number("ScrollRows"), 32'000) << "the same cells at the width that comes later";
   EXPECT_THAT(largest, Lt(16U << 20));
+
   Set("ScrollRows", 150'000);
   EXPECT_EQ(Number("ScrollRows"), 150'000);
 }
