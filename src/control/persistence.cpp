@@ -135,11 +135,12 @@ void CKelCommCtl::PutFromStream(DISPID property, const Variant& value) {
 }
 
 void CKelCommCtl::HoldLoadedScrollBack(long columns) {
+  if (!m_isScrollBackLoaded) return;
+  // What is stored is pushed again, after a load and into each new window, so it keeps the limit too.
   const long most = MostLoadedScrollRows(columns);
+  m_properties.ScrollRows = std::min(m_properties.ScrollRows, most);
   const HWND window = GetCommWindow();
-  if (!m_isScrollBackLoaded || GetScrollRows(window) <= most) return;
-  m_properties.ScrollRows = most;
-  SetScrollRows(window, most);
+  if (GetScrollRows(window) > most) SetScrollRows(window, most);
 }
 
 template <class Body>

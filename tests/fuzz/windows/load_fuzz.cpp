@@ -598,6 +598,8 @@ class Trial {
       Check(Query<IOleObject>(m_control.Get())->SetClientSite(&m_site), "SetClientSite");
     }
     if (hosting == 3) m_host.emplace(m_control.Get());
+    if (g_keepsEveryForm)
+      std::printf("%s\n", std::array{"windowless, then in place", "windowless", "on a site", "in place"}[hosting]);
     m_written.push_back(Save());
     if (m_random.OneIn(3)) Check(As<IPersistStreamInit>()->InitNew(), "InitNew");
   }
@@ -706,6 +708,7 @@ class Trial {
     if (!m_cable) m_cable.emplace(m_random.OneIn(2) ? 9600 : 115200);
     if (m_random.OneIn(2)) Put("CommPort", m_cable->PortNumber());
     Put("PortOpen", true);
+    if (g_keepsEveryForm) std::printf("the port opened\n");
     ++g_tally[AsLong(CallMember(*m_control.Get(), "PortOpen", DISPATCH_PROPERTYGET, {}).value) ? "ports opened"
                                                                                                : "ports refused"];
     m_cable->Send(RandomBytes(m_random.Below(3000), m_random.Next()));
