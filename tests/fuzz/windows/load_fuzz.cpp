@@ -36,6 +36,7 @@ constexpr DWORD kLongestCase = 30'000;
 constexpr int kWarmUpRounds = 30;
 constexpr int kMostGrowth = 64 * 1024;
 constexpr int kRepeats = 50;
+constexpr size_t kSuspects = 8;  // rounds run again
 // Wine 8 loses this much in each WaitCommEvent that has to wait, in any program: the thread-local data of a helper
 // thread.
 constexpr int kWineLeakPerWait = 180;
@@ -778,14 +779,20 @@ TEST(StoredForms, LoadWithoutHarm) {
   }
   int round = 0;
   size_t before = 0;
-  std::vector<std::pair<long, int>> growths;  // of the heap in a round, and the round
+  // The largest growths of the heap in a round, and their rounds: few, so that the list itself does not grow.
+  std::vector<std::pair<long, int>> growths;
+  growths.reserve(kSuspects + 1);
   const int rounds = Setting("PORTWRIGHT_LOAD_FUZZ_ROUNDS", 0);
   for (; round <= kWarmUpRounds || (rounds ? round < rounds : !end.HasPassed()); ++round) {
     if (round == kWarmUpRounds) before = OwnBytes();
     const size_t start = round >= kWarmUpRounds ? OwnBytes() : 0;
     Trial(seed, round).Run();
     if (Trial::HasFailed()) return;
-    if (round >= kWarmUpRounds) growths.emplace_back(static_cast<long>(OwnBytes() - start), round);
+    if (round >= kWarmUpRounds) {
+      growths.emplace_back(static_cast<long>(OwnBytes() - start), round);
+      std::ranges::sort(growths, std::greater());
+      if (growths.size() > kSuspects) growths.pop_back();
+    }
   }
   const long growth = static_cast<long>(OwnBytes() - before);
   for (const auto& [what, count] : g_tally) std::printf("%7d %s\n", count, what.c_str());
@@ -793,8 +800,6 @@ TEST(StoredForms, LoadWithoutHarm) {
               kWarmUpRounds);
   if (growth < kMostGrowth) return;
   // A cache that keeps the largest or the latest of something grows once; a leak grows each time.
-  std::ranges::sort(growths, std::greater());
-  growths.resize(std::min<size_t>(growths.size(), 8));
   for (const auto& [bytes, which] : growths) {
     const long again = GrowthInRepeats(seed, which, kRepeats);
     std::printf("round %d grew by %ld bytes, and by %ld in %d repeats\n", which, bytes, again, kRepeats - 1);
