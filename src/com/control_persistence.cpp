@@ -75,6 +75,10 @@ void OleControl::PutFromStream(DISPID property, const Variant& value) {
   if (FAILED(PutProperty(OwnDispatch(), property, value))) throw ComError(E_FAIL);
 }
 
+HRESULT OleControl::PutFromBag(DISPID property, const Variant& value) {
+  return PutProperty(OwnDispatch(), property, value);
+}
+
 std::string OleControl::StreamForm() {
   ComPtr<IStream> stream;
   ThrowIfFailed(CreateStreamOnHGlobal(nullptr, TRUE, stream.Put()));
@@ -135,7 +139,7 @@ STDMETHODIMP OleControl::Load(IPropertyBag* bag, IErrorLog* log) {
       Variant current;
       if (!entry.name || FAILED(GetProperty(OwnDispatch(), entry.property, current))) continue;
       Variant value = OfSameType(current);
-      if (SUCCEEDED(bag->Read(entry.name, &value, log))) PutProperty(OwnDispatch(), entry.property, value);
+      if (SUCCEEDED(bag->Read(entry.name, &value, log))) PutFromBag(entry.property, value);
     }
     MarkClean();
   });

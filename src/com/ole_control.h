@@ -183,6 +183,8 @@ class OleControl : public IOleObject,
   // A property on its way to and from a stream, through IDispatch unless overridden. Failures are thrown.
   virtual Variant GetForStream(DISPID property);
   virtual void PutFromStream(DISPID property, const Variant& value);
+  // The same from a property bag, whose failures leave only the one property as it was.
+  virtual HRESULT PutFromBag(DISPID property, const Variant& value);
 
   void* FindControlInterface(REFIID iid);
   void DestroyControlWindow() { m_window.Destroy(); }

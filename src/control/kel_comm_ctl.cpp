@@ -108,6 +108,8 @@ void CKelCommCtl::PushProperties(HWND window) {
   SetCarrierTimeOut(window, stored.CDTimeOut);
   SetColorFilter(window, stored.ColorFilter);
   SetColor(window, stored.colors);
+  // A width that the screen refused while it had more rows may fit now.
+  HoldLoadedScrollBack(stored.Columns);
   SetColumns(window, stored.Columns);
   SetCommEcho(window, stored.CommEcho);
   SetCommPort(window, m_szPortName.c_str());
@@ -132,6 +134,7 @@ void CKelCommCtl::PushProperties(HWND window) {
   SetRows(window, stored.Rows);
   SetRThreshold(window, stored.RThreshold);
   SetRTS(window, TRUE);  // whatever RTSEnable was: hosts count on a form that starts with the line on
+  HoldLoadedScrollBack(GetColumns(window));
   SetScrollRows(window, stored.ScrollRows);
   SetSettings(window, stored.Settings.Ansi().c_str());
   SetSThreshold(window, stored.SThreshold);

@@ -401,9 +401,10 @@ class CKelCommCtl final : public ComObject<Dispatch<IKelComm>, ErrorSupport<IKel
 
   // persistence.cpp
   const ControlClass& Class() const override;
+  HRESULT PutFromBag(DISPID property, const Variant& value) override;
   Variant GetForStream(DISPID property) override;
   void PutFromStream(DISPID property, const Variant& value) override;
-  // Before the screen takes the width: the rows that a stream gave it are cut to stay within their limit.
+  // Before the screen takes the width: the rows that a stream or a bag gave it are cut to stay within their limit.
   void HoldLoadedScrollBack(long columns);
   template <class Body>
   HRESULT RunUnlogged(Body&& body) noexcept;

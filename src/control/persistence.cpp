@@ -135,11 +135,12 @@ void CKelCommCtl::PutFromStream(DISPID property, const Variant& value) {
 }
 
 void CKelCommCtl::HoldLoadedScrollBack(long columns) {
+  if (!m_isScrollBackLoaded) return;
+  // What is stored is pushed again, after a load and into each new window, so it keeps the limit too.
   const long most = MostLoadedScrollRows(columns);
+  m_properties.ScrollRows = std::min(m_properties.ScrollRows, most);
   const HWND window = GetCommWindow();
-  if (!m_isScrollBackLoaded || GetScrollRows(window) <= most) return;
-  m_properties.ScrollRows = most;
-  SetScrollRows(window, most);
+  if (GetScrollRows(window) > most) SetScrollRows(window, most);
 }
 
 template <class Body>
@@ -166,6 +167,18 @@ STDMETHODIMP CKelCommCtl::Load(IPropertyBag* bag, IErrorLog* log) {
   if (!bag) return E_POINTER;
   RunUnlogged([&] { return OleControl::Load(bag, log); });
   return S_OK;
+}
+
+// A bag is edited by hand, and one wrong number in it could ask for gigabytes just as one in a stream could: its rows
+// have the same limit, at its width and at every width after it.
+HRESULT CKelCommCtl::PutFromBag(DISPID property, const Variant& value) {
+  const auto rows = property == kDispidScrollRows ? AsLong(value) : std::nullopt;
+  if (property == kDispidColumns) m_isScrollBackLoaded = true;
+  if (!rows) return OleControl::PutFromBag(property, value);
+  const HRESULT result =
+      OleControl::PutFromBag(property, Variant(std::min(*rows, MostLoadedScrollRows(GetColumns(GetCommWindow())))));
+  m_isScrollBackLoaded = true;
+  return result;
 }
 
 STDMETHODIMP CKelCommCtl::Save(IStream* stream, BOOL clearDirty) {

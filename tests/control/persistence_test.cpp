@@ -237,6 +237,63 @@ TEST_F(Persistence, ValuesThatABagLacksOrSpoilsKeepTheirDefaults) {
   EXPECT_THAT((std::array{Number("Rows"), Number("Columns"), Number("ResumeMethod")}), ElementsAre(25, 80, 1));
 }
 
+TEST_F(Persistence, BagMakesNoLargerScrollBackThanAStreamAndTheHostStillMay) {
+  static size_t largest = 0;
+  const ImportHook watch("malloc", reinterpret_cast<void*>(+[](size_t size) {
+                           largest = std::max(largest, size);
+                           return malloc(size);
+                         }));
+  TextBag bag;
+  bag.values = {{"ScrollRows", Variant(Bstr("1000000"))}};
+  EXPECT_EQ(As<IPersistPropertyBag>()->Load(&bag, nullptr), S_OK);
+  EXPECT_EQ(Number("ScrollRows"), 100'000) << "8,000,000 cells at 80 columns";
+  bag.values["Columns"] = Variant(Bstr("8"));
+  EXPECT_EQ(As<IPersistPropertyBag>()->Load(&bag, nullptr), S_OK);
+  EXPECT_EQ(Number("ScrollRows"), 1'000'000);
+  Set("Columns", 250);
+  EXPECT_EQ(Number("ScrollRows"), 32'000) << "the same cells at the width that comes later";
+  EXPECT_THAT(largest, Lt(16U << 20));
+
+  Set("ScrollRows", 150'000);
+  EXPECT_EQ(Number("ScrollRows"), 150'000);
+}
+
+// A width that the screen refused at first, with the rows that were there, comes when the properties are pushed again:
+// after a stream's load, and when the control is given a window.
+TEST_F(Persistence, LoadedScrollBackKeepsItsLimitAtAWidthThatComesLater) {
+  static size_t largest = 0;
+  const ImportHook watch("malloc", reinterpret_cast<void*>(+[](size_t size) {
+                           largest = std::max(largest, size);
+                           return malloc(size);
+                         }));
+  Set("Columns", 1000);
+  Set("ScrollRows", 8000);
+  std::string bytes = Save();
+  const std::string rows = "\x03\0"s + std::string("\x40\x1F\0\0", 4);
+  ASSERT_EQ(bytes.find(rows), bytes.rfind(rows));
+  bytes.replace(bytes.find(rows), rows.size(), "\x03\0"s + std::string("\x40\x42\x0F\0", 4));  // 1,000,000
+
+  StartAfresh();
+  Set("Rows", 134);  // too many for 1000 columns
+  largest = 0;
+  EXPECT_EQ(Load(bytes), "");
+  EXPECT_EQ(Number("Columns"), 1000);
+  EXPECT_EQ(Number("ScrollRows"), 8000);
+  EXPECT_THAT(largest, Lt(16U << 20)) << "after a stream";
+
+  StartAfresh();
+  Set("Rows", 134);
+  TextBag bag;
+  bag.values = {
+      {"Columns", Variant(Bstr("1000"))}, {"Rows", Variant(Bstr("25"))}, {"ScrollRows", Variant(Bstr("1000000"))}};
+  largest = 0;
+  EXPECT_EQ(As<IPersistPropertyBag>()->Load(&bag, nullptr), S_OK);
+  Host();
+  EXPECT_EQ(Number("Columns"), 1000);
+  EXPECT_EQ(Number("ScrollRows"), 8000);
+  EXPECT_THAT(largest, Lt(16U << 20)) << "in a window";
+}
+
 std::string Long(uint32_t value) { return "\x03\0"s + std::string(reinterpret_cast<char*>(&value), 4); }
 
 TEST_F(Persistence, StreamOfANewControlByteForByte) {
