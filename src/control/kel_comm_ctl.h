@@ -406,6 +406,9 @@ class CKelCommCtl final : public ComObject<Dispatch<IKelComm>, ErrorSupport<IKel
   void PutFromStream(DISPID property, const Variant& value) override;
   // Before the screen takes the width: the rows that a stream or a bag gave it are cut to stay within their limit.
   void HoldLoadedScrollBack(long columns);
+  // A stored value from a stream or a bag, on its way to `put`, which gives an HRESULT.
+  template <class Setter>
+  HRESULT PutLoaded(DISPID property, const Variant& value, Setter&& put);
   template <class Body>
   HRESULT RunUnlogged(Body&& body) noexcept;
 

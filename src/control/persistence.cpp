@@ -124,14 +124,25 @@ Variant CKelCommCtl::GetForStream(DISPID property) {
 void CKelCommCtl::PutFromStream(DISPID property, const Variant& value) {
   if (const auto number = property == kDispidUseTapi ? AsLong(value) : std::nullopt) {
     OleControl::PutFromStream(property, Variant::Boolean(*number == 0));
-  } else if (const auto rows = property == kDispidScrollRows ? AsLong(value) : std::nullopt) {
-    OleControl::PutFromStream(property, Variant(std::min(*rows, MostLoadedScrollRows(GetColumns(GetCommWindow())))));
-    m_isScrollBackLoaded = true;
   } else {
-    // The stream's own rows come after its width, which must not first widen the rows that are there.
-    if (property == kDispidColumns) m_isScrollBackLoaded = true;
-    OleControl::PutFromStream(property, value);
+    PutLoaded(property, value, [&](const Variant& loaded) {
+      OleControl::PutFromStream(property, loaded);
+      return S_OK;
+    });
   }
+}
+
+// The stored rows are cut to the limit at the width there is, and the limit holds at every width after them. A form's
+// own rows come after its width, which must not first widen the rows that are there; and `put` sets the rows as the
+// host would, which lifts the limit, so they are marked as loaded only after it.
+template <class Setter>
+HRESULT CKelCommCtl::PutLoaded(DISPID property, const Variant& value, Setter&& put) {
+  if (property == kDispidColumns) m_isScrollBackLoaded = true;
+  const auto rows = property == kDispidScrollRows ? AsLong(value) : std::nullopt;
+  if (!rows) return put(value);
+  const HRESULT result = put(Variant(std::min(*rows, MostLoadedScrollRows(GetColumns(GetCommWindow())))));
+  m_isScrollBackLoaded = true;
+  return result;
 }
 
 void CKelCommCtl::HoldLoadedScrollBack(long columns) {
@@ -172,13 +183,7 @@ STDMETHODIMP CKelCommCtl::Load(IPropertyBag* bag, IErrorLog* log) {
 // A bag is edited by hand, and one wrong number in it could ask for gigabytes just as one in a stream could: its rows
 // have the same limit, at its width and at every width after it.
 HRESULT CKelCommCtl::PutFromBag(DISPID property, const Variant& value) {
-  const auto rows = property == kDispidScrollRows ? AsLong(value) : std::nullopt;
-  if (property == kDispidColumns) m_isScrollBackLoaded = true;
-  if (!rows) return OleControl::PutFromBag(property, value);
-  const HRESULT result =
-      OleControl::PutFromBag(property, Variant(std::min(*rows, MostLoadedScrollRows(GetColumns(GetCommWindow())))));
-  m_isScrollBackLoaded = true;
-  return result;
+  return PutLoaded(property, value, [&](const Variant& loaded) { return OleControl::PutFromBag(property, loaded); });
 }
 
 STDMETHODIMP CKelCommCtl::Save(IStream* stream, BOOL clearDirty) {
