@@ -421,6 +421,32 @@ TEST_F(Persistence, LoadedScrollBackStaysSmallWhateverChangesItsWidth) {
   EXPECT_EQ(Number("ScrollRows"), 40'000);
 }
 
+// A host's own rows have only the screen's limit, and a form's width comes before the form's rows: at that width the
+// rows that are there keep the loaded limit.
+TEST_F(Persistence, WidthOfALoadedFormHoldsTheHostsRowsToTheLimit) {
+  Set("Columns", 250);
+  const std::string wide = Save();
+  TextBag bag;
+  ASSERT_EQ(As<IPersistPropertyBag>()->Save(&bag, TRUE, TRUE), S_OK);
+  static size_t largest = 0;
+  const ImportHook watch("malloc", reinterpret_cast<void*>(+[](size_t size) {
+                           largest = std::max(largest, size);
+                           return malloc(size);
+                         }));
+  const std::pair<const char*, std::function<void()>> loads[] = {
+      {"stream", [&] { EXPECT_EQ(Load(wide), ""); }},
+      {"bag", [&] { EXPECT_EQ(As<IPersistPropertyBag>()->Load(&bag, nullptr), S_OK); }}};
+  for (const auto& [form, load] : loads) {
+    StartAfresh();
+    Set("Columns", 8);
+    Set("ScrollRows", 1'000'000);
+    largest = 0;
+    load();
+    EXPECT_EQ(Number("Columns"), 250) << form;
+    EXPECT_LT(largest, 16U << 20) << form;
+  }
+}
+
 // The far end changes the width too, and its change goes straight to the screen: to the one that served the load, or
 // to the one in the window that the control is given after it.
 TEST_F(Persistence, LoadedScrollBackKeepsItsLimitAtAWidthFromTheLine) {
