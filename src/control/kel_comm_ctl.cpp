@@ -108,6 +108,7 @@ void CKelCommCtl::PushProperties(HWND window) {
   SetCarrierTimeOut(window, stored.CDTimeOut);
   SetColorFilter(window, stored.ColorFilter);
   SetColor(window, stored.colors);
+  PushScrollBackLimit(window);
   // A width that the screen refused while it had more rows may fit now.
   HoldLoadedScrollBack(stored.Columns);
   SetColumns(window, stored.Columns);

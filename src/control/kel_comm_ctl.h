@@ -406,6 +406,10 @@ class CKelCommCtl final : public ComObject<Dispatch<IKelComm>, ErrorSupport<IKel
   void PutFromStream(DISPID property, const Variant& value) override;
   // Before the screen takes the width: the rows that a stream or a bag gave it are cut to stay within their limit.
   void HoldLoadedScrollBack(long columns);
+  // Whether the rows come from a stream or a bag, or from the host.
+  void MarkScrollBackLoaded(bool isLoaded);
+  // The screen holds the limit of loaded rows by itself, at a width that comes from the far end too.
+  void PushScrollBackLimit(HWND window) const;
   // A stored value from a stream or a bag, on its way to `put`, which gives an HRESULT.
   template <class Setter>
   HRESULT PutLoaded(DISPID property, const Variant& value, Setter&& put);

@@ -105,7 +105,7 @@ STDMETHODIMP CKelCommCtl::put_Rows(long value) { return PutStored("Rows", m_prop
 
 STDMETHODIMP CKelCommCtl::get_ScrollRows(long* value) { return Get("ScrollRows", value, GetScrollRows); }
 STDMETHODIMP CKelCommCtl::put_ScrollRows(long value) {
-  m_isScrollBackLoaded = false;  // what the host asks for has only the screen's own limit
+  MarkScrollBackLoaded(false);  // what the host asks for has only the screen's own limit
   return PutStored("ScrollRows", m_properties.ScrollRows, value, SetScrollRows);
 }
 

@@ -10,8 +10,8 @@ constexpr DISPID kDispidProjectFilename = 0x73;
 constexpr DISPID kDispidUseTapi = 0x76;
 
 // The scroll-back is allocated at once, and one wrong byte in a stream could ask for gigabytes. Its rows are allocated
-// again at each new width, so the limit holds for every width that comes after them, from a stream or from the host,
-// until the host sets the rows itself.
+// again at each new width, so the limit holds for every width that comes after them, from a stream, from the host or
+// from the far end, until the host sets the rows itself.
 constexpr long kMostLoadedScrollCells = 8'000'000;
 
 long MostLoadedScrollRows(long columns) { return kMostLoadedScrollCells / std::max(columns, 1L); }
@@ -137,12 +137,22 @@ void CKelCommCtl::PutFromStream(DISPID property, const Variant& value) {
 // host would, which lifts the limit, so they are marked as loaded only after it.
 template <class Setter>
 HRESULT CKelCommCtl::PutLoaded(DISPID property, const Variant& value, Setter&& put) {
-  if (property == kDispidColumns) m_isScrollBackLoaded = true;
+  if (property == kDispidColumns) MarkScrollBackLoaded(true);
   const auto rows = property == kDispidScrollRows ? AsLong(value) : std::nullopt;
   if (!rows) return put(value);
   const HRESULT result = put(Variant(std::min(*rows, MostLoadedScrollRows(GetColumns(GetCommWindow())))));
-  m_isScrollBackLoaded = true;
+  MarkScrollBackLoaded(true);
   return result;
+}
+
+void CKelCommCtl::MarkScrollBackLoaded(bool isLoaded) {
+  m_isScrollBackLoaded = isLoaded;
+  PushScrollBackLimit(GetCommWindow());
+}
+
+void CKelCommCtl::PushScrollBackLimit(HWND window) const {
+  const int most = m_isScrollBackLoaded ? kMostLoadedScrollCells : 0;
+  WithRecord(window, [&](tagCOMCTL& comm) { comm.terminal.cMostScrollCells = most; });
 }
 
 void CKelCommCtl::HoldLoadedScrollBack(long columns) {

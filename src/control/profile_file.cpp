@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/text.h"
+
 namespace {
 
 constexpr char kSection[] = "Comm";
@@ -22,8 +24,9 @@ size_t ReadableLength(const std::string& text) {
 
 }  // namespace
 
-// The system's profile functions take no longer path, and some fail inside on one far longer.
-bool CProfileFile::IsOpenable() const { return m_szPath.size() < MAX_PATH; }
+// The system's profile functions take no longer path, and some fail inside on one far longer. They count its characters
+// once they have converted it from the ANSI code page, where one character may take two bytes.
+bool CProfileFile::IsOpenable() const { return ToWide(m_szPath).size() < MAX_PATH; }
 
 std::string CProfileFile::GetString(const char* key, const char* fallback) const {
   if (!IsOpenable()) return fallback;

@@ -51,16 +51,23 @@ void InstallScrollBack(ScreenModel& screen, Planes planes) {
   screen.nOldestScrollRow = 0;
 }
 
-bool AllocatePlanes(ScreenModel& screen, int columns, int rows) {
+// Keeps the newest of the scroll-back's rows.
+bool AllocatePlanes(ScreenModel& screen, int columns, int rows, int scrollRows) {
   std::optional<Planes> planes = BlankPlanes(columns, rows, screen.nAttribute);
-  std::optional<Planes> scrollBack = BlankPlanes(columns, screen.cScrollRows, 0);
+  std::optional<Planes> scrollBack = BlankPlanes(columns, scrollRows, 0);
   if (!planes || !scrollBack) return false;
   CopyRows(screen, 0, rows, *planes, columns);
-  CopyRows(screen, -screen.cScrollRows, screen.cScrollRows, *scrollBack, columns);
+  CopyRows(screen, -scrollRows, scrollRows, *scrollBack, columns);
   InstallScreen(screen, std::move(*planes));
   InstallScrollBack(screen, std::move(*scrollBack));
   screen.OnPlanesAllocated();
   return true;
+}
+
+// The scroll-back's rows at a new width, where a limit on its cells holds, also at a width that comes from the far end.
+int ScrollRowsAt(const ScreenModel& screen, int columns) {
+  if (screen.cMostScrollCells <= 0 || columns < 1 || columns == screen.cColumns) return screen.cScrollRows;
+  return std::min(screen.cScrollRows, screen.cMostScrollCells / columns);
 }
 
 struct ScrollRegion {
@@ -131,12 +138,14 @@ std::string_view ScreenModel::TrimmedRow(int row) const {
 
 bool TermResize(ScreenModel& screen, int columns, int rows) {
   TermClearSelection(screen);
-  if (!IsValidSize(columns, rows, screen.cScrollRows)) return false;
+  const int scrollRows = ScrollRowsAt(screen, columns);
+  if (!IsValidSize(columns, rows, scrollRows)) return false;
   if (screen.nEmulation == kEmulationNone) {
     TermFreePlanes(screen);
   } else if (!screen.HasPlanes() || columns != screen.cColumns || rows != screen.cRows) {
-    if (!AllocatePlanes(screen, columns, rows)) return false;
+    if (!AllocatePlanes(screen, columns, rows, scrollRows)) return false;
   }
+  screen.cScrollRows = scrollRows;
   screen.cColumns = columns;
   screen.cRows = rows;
   MoveCursor(screen, screen.nCursorRow, screen.nCursorColumn);

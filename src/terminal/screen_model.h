@@ -66,6 +66,7 @@ struct ScreenModel {
   std::string lpScrollAttrs;
   int nOldestScrollRow = 0;
   int cScrollRows = 0;
+  int cMostScrollCells = 0;  // not 0: a new width keeps only as many of the rows as fit these cells
   char szEscape[20] = "";
   int cEscape = 0;
   bool fEscapeTooLong = false;
@@ -96,7 +97,7 @@ struct ScreenModel {
 };
 
 // False, with only the selection changed, for a size that is invalid or finds no memory. Without an emulation it frees
-// the planes.
+// the planes. A new width keeps the newest scroll-back rows, as many as cMostScrollCells allows.
 bool TermResize(ScreenModel& screen, int columns, int rows);
 // Empties the scroll-back unless the count stays the same. 0, or -1 with nothing changed.
 int TermSetScrollRows(ScreenModel& screen, int rows);

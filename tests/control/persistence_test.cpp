@@ -1,6 +1,7 @@
 #include <olectl.h>
 
 #include "control/fixture/control_fixture.h"
+#include "platform/format.h"
 #include "platform/text.h"
 
 namespace {
@@ -418,6 +419,84 @@ TEST_F(Persistence, LoadedScrollBackStaysSmallWhateverChangesItsWidth) {
   Set("ScrollRows", 40'000);
   Set("Columns", 300);
   EXPECT_EQ(Number("ScrollRows"), 40'000);
+}
+
+// A host's own rows have only the screen's limit, and a form's width comes before the form's rows: at that width the
+// rows that are there keep the loaded limit.
+TEST_F(Persistence, WidthOfALoadedFormHoldsTheHostsRowsToTheLimit) {
+  Set("Columns", 250);
+  const std::string wide = Save();
+  TextBag bag;
+  ASSERT_EQ(As<IPersistPropertyBag>()->Save(&bag, TRUE, TRUE), S_OK);
+  static size_t largest = 0;
+  const ImportHook watch("malloc", reinterpret_cast<void*>(+[](size_t size) {
+                           largest = std::max(largest, size);
+                           return malloc(size);
+                         }));
+  const std::pair<const char*, std::function<void()>> loads[] = {
+      {"stream", [&] { EXPECT_EQ(Load(wide), ""); }},
+      {"bag", [&] { EXPECT_EQ(As<IPersistPropertyBag>()->Load(&bag, nullptr), S_OK); }}};
+  for (const auto& [form, load] : loads) {
+    StartAfresh();
+    Set("Columns", 8);
+    Set("ScrollRows", 1'000'000);
+    largest = 0;
+    load();
+    EXPECT_EQ(Number("Columns"), 250) << form;
+    EXPECT_LT(largest, 16U << 20) << form;
+  }
+}
+
+// The far end changes the width too, and its change goes straight to the screen: to the one that served the load, or
+// to the one in the window that the control is given after it.
+TEST_F(Persistence, LoadedScrollBackKeepsItsLimitAtAWidthFromTheLine) {
+  static size_t largest = 0;
+  const ImportHook watch("malloc", reinterpret_cast<void*>(+[](size_t size) {
+                           largest = std::max(largest, size);
+                           return malloc(size);
+                         }));
+  const struct {
+    int columns;
+    int rows;
+    std::string_view load;
+  } cases[] = {{8, 1'000'000, "stream"},
+               {2, 4'000'000, "stream"},
+               {1, 8'000'000, "stream"},
+               {8, 1'000'000, "bag"},
+               {8, 1'000'000, "stream, then a window"}};
+  for (const auto& [columns, rows, load] : cases) {
+    SCOPED_TRACE(Format("%d columns, %s", columns, load.data()));
+    host.reset();
+    StartAfresh();
+    Set("Columns", columns);
+    Set("ScrollRows", rows);
+    const std::string stream = Save();
+    TextBag bag;
+    ASSERT_EQ(As<IPersistPropertyBag>()->Save(&bag, TRUE, TRUE), S_OK);
+    StartAfresh();
+    if (load == "bag") {
+      EXPECT_EQ(As<IPersistPropertyBag>()->Load(&bag, nullptr), S_OK);
+    } else {
+      EXPECT_EQ(Load(stream), "");
+    }
+    if (load.ends_with("window")) Host();
+    EXPECT_EQ(Number("ScrollRows"), rows);
+    Open();
+    largest = 0;
+    for (const auto& [sequence, width] : {std::pair{"\x1B[?3h", 132}, {"\x1B[?3l", 80}}) {
+      cable.Send(sequence);
+      EXPECT_TRUE(WaitUntil([&] { return Number("Columns") == width; })) << sequence;
+      EXPECT_LE(Number("Columns") * Number("ScrollRows"), 8'000'000) << sequence;
+      if (host && width == 132) SaveScreenshot("control_wide_after_load");
+    }
+    EXPECT_LT(largest, 16U << 20);
+  }
+
+  // What the host asks for itself has only the screen's own limit, at the far end's width too.
+  Set("ScrollRows", 100'000);
+  cable.Send("\x1B[?3h");
+  EXPECT_TRUE(WaitUntil([&] { return Number("Columns") == 132; }));
+  EXPECT_EQ(Number("ScrollRows"), 100'000);
 }
 
 TEST_F(Persistence, LoadingAndSavingWriteNoPropertyToTheLog) {

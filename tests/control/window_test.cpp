@@ -14,10 +14,12 @@
 #include "resources/connection_dialogs_ids.h"
 #include "resources/small_dialogs_ids.h"
 #include "rig/dialog_driver.h"
+#include "rig/program.h"
 
 namespace {
 
 using testing::ElementsAre;
+using testing::HasSubstr;
 using testing::IsEmpty;
 
 enum Button { kNew = 2000, kSave = 2002, kCopy = 2004, kPaste, kConnect, kDisconnect, kSend, kReceive };
@@ -539,6 +541,54 @@ TEST_F(Project, PathTooLongIsOneThatIsNotFound) {
     dialog.Click(IDOK);
   });
   host->ClickButton(kSave);
+}
+
+// A file in folders with kanji names, the path `length` characters long; the folders are made.
+std::wstring KanjiPath(const TempFolder& folder, size_t length) {
+  const std::wstring_view kanji = L"\u65E5\u672C\u8A9E\u6F22\u5B57\u8A2D\u5B9A\u901A\u4FE1\u7AEF\u672B\u63A5\u7D9A";
+  const auto name = [&](size_t count) {
+    std::wstring text = L"\\";
+    for (size_t i = 0; i < count; ++i) text += kanji[i % kanji.size()];
+    return text;
+  };
+  std::wstring path = ToWide(folder.Path());
+  for (size_t left = length - path.size(); left > 70; left = length - path.size()) {
+    path += name(60);
+    CreateDirectoryW(path.c_str(), nullptr);
+  }
+  return path + name(length - path.size() - 5) + L".pwp";
+}
+
+// Under a double-byte code page each of these characters takes two bytes, and the system counts characters.
+TEST_F(Project, PathOfKanjiIsTakenAsFarAsTheSystemTakesIt) {
+  if (!IsJapaneseRun()) {
+    EXPECT_THAT(RunTestInJapanese(), HasSubstr("[  PASSED  ] 1 test."));
+    return;
+  }
+  ASSERT_EQ(GetACP(), 932U) << "the locale that scripts/setup makes is missing";
+  const std::string reason = SystemMessage(ERROR_PATH_NOT_FOUND);
+  for (const auto& [length, isTaken] :
+       {std::pair{size_t{160}, true}, {size_t{MAX_PATH - 1}, true}, {MAX_PATH, false}}) {
+    SCOPED_TRACE(length);
+    const std::wstring path = KanjiPath(folder, length);
+    ASSERT_EQ(path.size(), length);
+    ASSERT_GT(ToAnsi(path).size(), MAX_PATH);
+    Set("ProjectFilename", Variant(Bstr(path)));
+    Set("Settings", "2400,e,7,1");
+    Set("CommPort", 9);
+    Set("XferProtocol", Protocol_Kermit);
+    Set("PhoneNumber", "555");
+    EXPECT_EQ(ErrorOfGet("DoCommand", {CommCommand_Save}), isTaken ? "" : "800A0000 " + reason);
+    EXPECT_EQ(GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES, isTaken);
+
+    Set("Settings", "9600,n,8,1");
+    Set("CommPort", 8);
+    Set("XferProtocol", Protocol_XModemCRC);
+    Set("PhoneNumber", "1");
+    EXPECT_EQ(ErrorOfGet("DoCommand", {CommCommand_Open}), "");
+    EXPECT_EQ(Text("Settings") + "/" + Text("CommPort") + "/" + Text("XferProtocol") + "/" + Text("PhoneNumber"),
+              isTaken ? "2400,e,7,1/COM9/6/555" : ",,,//5/");
+  }
 }
 
 // Some systems drop a very long value from the file and say that they wrote it.

@@ -1,10 +1,22 @@
 #include "rig/program.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 
+#include "platform/format.h"
 #include "platform/handle.h"
+#include "rig/cable.h"
 #include "rig/test_files.h"
 #include "rig/waiting.h"
+
+namespace {
+
+constexpr char kJapaneseRun[] = "PORTWRIGHT_JAPANESE_RUN";
+
+}  // namespace
 
 ProgramResult RunProgram(std::string commandLine) {
   const std::string outputPath = TempFolder().Path("output");
@@ -28,3 +40,19 @@ ProgramResult RunProgram(std::string commandLine) {
   }
   return {static_cast<int>(status), ReadWholeFile(outputPath)};
 }
+
+std::string RunTestInJapanese() {
+  const testing::TestInfo& test = *testing::UnitTest::GetInstance()->current_test_info();
+  char program[MAX_PATH] = "";
+  GetModuleFileNameA(nullptr, program, sizeof program);
+  std::string linuxProgram = program + std::string_view(program).find(':') + 1;
+  std::ranges::replace(linuxProgram, '\\', '/');
+  // Unsharded and without a report of its own, so that it runs the test and leaves the caller's report alone.
+  return RunShell(
+      Format("env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX -u GTEST_OUTPUT %s=1 LOCPATH='%s/locale' "
+             "LC_ALL=ja_JP.UTF-8 \"$PORTWRIGHT_ROOT/scripts/wine\" '%s' --gtest_filter='%s.%s'",
+             kJapaneseRun, RigVariable("PORTWRIGHT_CACHE").c_str(), linuxProgram.c_str(), test.test_suite_name(),
+             test.name()));
+}
+
+bool IsJapaneseRun() { return std::getenv(kJapaneseRun) != nullptr; }
