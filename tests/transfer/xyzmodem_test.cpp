@@ -306,6 +306,29 @@ TEST_F(LrzszBatch, AFileThatCannotBeCreatedFailsTheTransferButNotTheNextFile) {
   EXPECT_EQ(std::ranges::count(statuses, PW_TRANSFER_FILE_SKIPPED), 1);
 }
 
+// sz of a file that is not there asks for the download, cancels and leaves, all before the receiver is ready. Once it
+// has gone, all of that waits at the start.
+TEST_F(LrzszBatch, ZModemEndsAtOnceWhenTheSenderHasCancelledBeforeTheStart) {
+  RunPeer(kZModemPeer, "sz -b missing");
+  EXPECT_GT(cable.WaitForPeer(), 0);
+  ASSERT_TRUE(Download(comm, ""));
+  EXPECT_TRUE(WaitUntil([&] { return GetTransferStatus(comm) <= PW_TRANSFER_SUCCESS; }));
+  EXPECT_EQ(GetTransferStatus(comm), PW_TRANSFER_FAILED);
+  ExpectUsablePort();
+}
+
+// By the time that the refusal goes, sz has had a second ZRINIT, the answer to its request, and passes over all that
+// comes before the next header.
+TEST_F(LrzszBatch, AZModemSenderHearsThatItsNameIsRefused) {
+  WriteWholeFile(remote.Path("a"), "1");
+  RunPeer(kZModemPeer, "sz -b --full-path " + remote.LinuxPath("a"));
+  ASSERT_TRUE(Download(comm, ""));
+  EXPECT_EQ(AwaitEnd(), PW_TRANSFER_FAILED);
+  EXPECT_GT(cable.WaitForPeer(), 0);
+  EXPECT_EQ(RunShell("find " + local.LinuxPath() + " -type f"), "");
+  ExpectUsablePort();
+}
+
 // A header begins, and then the line carries only bytes that the readers of its rest pass over: flow control, or with
 // every control character escaped any of them. They may take the time of one read, and no more.
 struct BrokenHeader {

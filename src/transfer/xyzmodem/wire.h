@@ -27,6 +27,8 @@ inline constexpr int kParityBit = 0x80;
 inline constexpr size_t kShortBlock = 128;
 inline constexpr size_t kLongBlock = 1024;
 inline constexpr size_t kAttentionLength = 32;
+// A ZModem peer's cancel: this many CANs in a row. The escape character is a CAN too.
+inline constexpr int kCansThatCancel = 5;
 
 // What a read gives in place of a byte, a block number or a frame type.
 enum ReadFailure {

@@ -35,14 +35,16 @@ int CZModem::ZModemReceive(int protocol) {
   m_triesZModem = protocol == kProtocolZModem;
 
   xfDelay(m_transfer, kSettlingTime);
+  bool isCancelled = false;
   // A sender that has asked for the download may have offered its first file along with the request.
   if (!m_transfer.isRequestedByFarSide && xfInCount(m_transfer) > kMostInputAtStart) {
     xfDelay(m_transfer, kWaitForStrayInput);
-    PurgeInput();
+    isCancelled = ClearStrayInput() && m_triesZModem;
+    if (isCancelled) ShowStatus("Sender canceled");
   }
 
   Trace("Starting transfer");
-  if (ReceiveSession()) {
+  if (!isCancelled && ReceiveSession()) {
     Trace("Transfer completed successfully");
     return 0;
   }
@@ -67,6 +69,19 @@ int CZModem::ZModemSend(int protocol) {
   }
   m_outgoing = {};
   return sent && m_filesOpened > 0 && m_errorFiles == 0 ? 0 : 1;
+}
+
+// A sender that cannot send what it was asked for says so and leaves, before this side is ready: its cancel is among
+// what waits, and no sender is left to answer the start.
+bool CZModem::ClearStrayInput() {
+  std::string stray;
+  for (int count = xfInCount(m_transfer); count > 0; --count) {
+    const int byte = ReadByte(0);
+    if (byte < 0) break;
+    stray += static_cast<char>(byte);
+  }
+  PurgeInput();
+  return stray.find(std::string(kCansThatCancel, CAN)) != std::string::npos;
 }
 
 int CZModem::TakeInput(int (*service)(_TRANSFER&, uint32_t), int tenths) {
@@ -106,7 +121,12 @@ void CZModem::SendCancel() {
 }
 
 void CZModem::SendAttentionAndCancel() {
-  if (m_isZModem) SendCommandString(m_attention);
+  if (m_isZModem) {
+    SendCommandString(m_attention);
+    // A sender that has had a ZRINIT in answer to its offer passes over all until the pad of the next header, a cancel
+    // too. Any other reader takes the pad and the CANs after it for a cancel just the same.
+    PutByte(ZPAD);
+  }
   SendCancel();
 }
 

@@ -99,6 +99,8 @@ class CZModem {
   int NoByte();
   bool InputPending() { return !IsAborted() && xfInputPending(m_transfer); }
   void PurgeInput() { xfClearInput(m_transfer); }
+  // Whether a ZModem sender's cancel was among what it dropped.
+  bool ClearStrayInput();
   void PutByte(int byte) { m_output += static_cast<char>(byte); }
   void SendRaw(std::string_view bytes) { m_output += bytes; }
   void FlushOutput();

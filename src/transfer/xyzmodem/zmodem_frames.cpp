@@ -12,7 +12,6 @@ constexpr int kEscapedRubout = 'l';
 constexpr int kEscapedRuboutWithParity = 'm';
 constexpr size_t kMapEntryOfRubout = 32;
 
-constexpr int kCansThatCancel = 5;
 constexpr int kWaitAfterCan = 1;
 
 // A streamed frame goes to the port whenever this much of it has gathered.

@@ -148,6 +148,17 @@ TEST(ZModemReceive, DropsWhatWaitsAtTheStartUnlessTheSenderAskedForTheDownload) 
   }
 }
 
+// A sender that cannot open its file asks for the download and cancels before the receiver is ready. None is left to
+// answer.
+TEST(ZModemReceive, EndsAtOnceWhenWhatWaitsAtTheStartHoldsACancel) {
+  ZModemSession session;
+  session.transfer.input = "rz\r" + HexHeader(ZRQINIT) + Times(2, kCancel + std::string(10, '\b'));
+  EXPECT_FALSE(session.Receive({}));
+  EXPECT_EQ(session.Sent(), "cancel cancel");
+  EXPECT_EQ(session.transfer.now, 300U + 1000U);
+  EXPECT_THAT(session.transfer.messages, Contains("Sender canceled"));
+}
+
 TEST(ZModemReceive, FailsWithoutReportingTheFileDone) {
   const struct {
     const char* what;
