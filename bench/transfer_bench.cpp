@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -144,6 +145,62 @@ INSTANTIATE_TEST_SUITE_P(Protocols, Transfer,
                          testing::Values(kXModemPeer, kXModemCrcPeer, kXModem1KPeer, kYModemPeer, kYModemGPeer,
                                          kZModemPeer, kZModem8KPeer, kGKermitPeer),
                          testing::PrintToStringParamName());
+
+// ---- A noisy line ----
+
+struct NoisyRun {
+  std::optional<double> ours;
+  std::optional<double> peers;
+};
+
+NoisyRun UploadOnNoisyLine(const NoisyLine& line, size_t fileSize, size_t fileCount) {
+  std::vector<NamedFile> files;
+  for (size_t index = 0; index < fileCount; ++index) {
+    files.push_back({std::string(1, static_cast<char>('a' + index)), RandomBytes(fileSize, line.seed + index)});
+  }
+  const NoisyUpload upload(line, files);
+  return {upload.ToPeer(kZModemPeer), upload.BetweenPeers(kZModemPeer)};
+}
+
+// The time of the library's ZModem upload to rz against sz's, on the same cable and noise, over several patterns. At
+// 9,600 baud the line is the limit, so the patterns run at once; at full speed one after another.
+TEST(Transfer, NoisyZModemUpload) {
+  constexpr unsigned kSeeds = 8;
+  const struct {
+    int baudRate;
+    int oneByteIn;
+    size_t fileSize;
+    bool isConcurrent;
+  } lines[] = {{9600, 5000, 12'000, true}, {921'600, 50'000, 300'000, false}};
+  for (const auto& line : lines) {
+    for (const size_t fileCount : {size_t{1}, size_t{3}}) {
+      std::vector<NoisyRun> runs(kSeeds);
+      const auto run = [&](unsigned seed) {
+        runs[seed] = UploadOnNoisyLine({line.baudRate, line.oneByteIn, seed}, line.fileSize, fileCount);
+      };
+      if (line.isConcurrent) {
+        std::vector<std::thread> threads;
+        for (unsigned seed = 0; seed < kSeeds; ++seed) threads.emplace_back(run, seed);
+        for (std::thread& thread : threads) thread.join();
+      } else {
+        for (unsigned seed = 0; seed < kSeeds; ++seed) run(seed);
+      }
+      double ours = 0, peers = 0, least = HUGE_VAL, most = 0;
+      for (unsigned seed = 0; seed < kSeeds; ++seed) {
+        EXPECT_TRUE(runs[seed].ours && runs[seed].peers) << "seed " << seed;
+        if (!runs[seed].ours || !runs[seed].peers) continue;
+        ours += *runs[seed].ours;
+        peers += *runs[seed].peers;
+        least = std::min(least, *runs[seed].ours / *runs[seed].peers);
+        most = std::max(most, *runs[seed].ours / *runs[seed].peers);
+      }
+      PrintRow(Format("ZModem upload of %u file%s at %d baud, 1 byte in %d damaged", static_cast<unsigned>(fileCount),
+                      fileCount > 1 ? "s" : "", line.baudRate, line.oneByteIn),
+               Format("%.2f of sz's time (%.2f to %.2f)", ours / peers, least, most), "within 1.1 times");
+      PrintRow(Format("  the seconds, %u patterns", kSeeds), Format("%.0f, sz %.0f", ours, peers));
+    }
+  }
+}
 
 // The most that the heaps hold during a ZModem transfer. The file is never in this process.
 size_t PeakMemory(size_t fileSize, bool isUpload) {

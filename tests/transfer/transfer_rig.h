@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <mutex>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -149,3 +152,79 @@ class TransferRig {
 };
 
 class TransferTest : public testing::Test, public TransferRig {};
+
+// A line with a speed and noise, which hits each way the bytes that the seed picks.
+struct NoisyLine {
+  int baudRate;
+  int oneByteIn;
+  unsigned seed;
+};
+
+// The seconds from the start to the last file's arrival, or nothing when a file did not arrive intact. Either side may
+// run on any thread.
+class NoisyUpload {
+ public:
+  NoisyUpload(const NoisyLine& line, const std::vector<NamedFile>& files) : m_line(line), m_files(files) {}
+
+  // The peer's sender against its receiver, each at one end of a cable of their own.
+  std::optional<double> BetweenPeers(const Peer& peer) const {
+    const auto [from, to] = MakeFolders();
+    Cable cable(m_line.baudRate);
+    cable.SetNoise(m_line.oneByteIn, m_line.seed);
+    std::string command = peer.sender;
+    for (const NamedFile& file : m_files) {
+      WriteWholeFile(from->Path(file.name), file.contents);
+      command += " " + file.name;
+    }
+    const Clock::time_point start = Clock::now();
+    peer.Run(cable, Cable::kFar, *to, peer.ReceiveCommand(m_files[0].name));
+    peer.Run(cable, Cable::kNear, *from, command);
+    const bool hasEnded = cable.WaitForPeer(Cable::kFar, kLongest) == 0;
+    const double seconds = SecondsSince(start);
+    return hasEnded && cable.WaitForPeer(Cable::kNear) == 0 && HaveArrived(*to) ? std::optional(seconds) : std::nullopt;
+  }
+
+  // The library's upload to the peer's receiver: each file has to be reported done, too.
+  std::optional<double> ToPeer(const Peer& peer) const {
+    std::unique_lock lock(s_folders);
+    TransferRig rig(m_line.baudRate);
+    lock.unlock();
+    SetSettings(rig.comm, Format("%d,n,8,1", m_line.baudRate).c_str());
+    rig.cable.SetNoise(m_line.oneByteIn, m_line.seed);
+    const Clock::time_point start = Clock::now();
+    rig.StartUpload(peer, m_files);
+    // For as long as it gets on: retries on a slow line outlast the rig's patience.
+    for (long done = -1; rig.AwaitEnd() > 0 && GetTransferBytesTransferred(rig.comm) > done;) {
+      done = GetTransferBytesTransferred(rig.comm);
+    }
+    const double seconds = SecondsSince(start);
+    const bool isReported = GetTransferStatus(rig.comm) == PW_TRANSFER_SUCCESS &&
+                            std::ranges::count(rig.statuses, PW_TRANSFER_FILE_DONE) == std::ssize(m_files);
+    const bool hasEnded = rig.cable.WaitForPeer(Cable::kFar, kLongest) == 0;
+    return isReported && hasEnded && HaveArrived(rig.remote) ? std::optional(seconds) : std::nullopt;
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  static constexpr DWORD kLongest = 10 * 60 * 1000;
+
+  static double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  }
+
+  // They are numbered, and may be made on several threads at once.
+  static std::pair<std::unique_ptr<TempFolder>, std::unique_ptr<TempFolder>> MakeFolders() {
+    const std::lock_guard lock(s_folders);
+    return {std::make_unique<TempFolder>(), std::make_unique<TempFolder>()};
+  }
+
+  bool HaveArrived(const TempFolder& folder) const {
+    return std::ranges::all_of(m_files, [&](const NamedFile& file) {
+      return FileExists(folder.Path(file.name)) && ReadWholeFile(folder.Path(file.name)) == file.contents;
+    });
+  }
+
+  static inline std::mutex s_folders;
+  NoisyLine m_line;
+  std::vector<NamedFile> m_files;
+};

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include <numeric>
+#include <thread>
 
 #include "rig/fake_device.h"
 #include "transfer/transfer_rig.h"
@@ -115,6 +116,53 @@ TEST_P(LrzszNoise, IsOvercomeAtFullSpeed) {
 
 INSTANTIATE_TEST_SUITE_P(, LrzszNoise,
                          testing::ValuesIn(BothWays({kXModemCrcPeer, kXModem1KPeer, kYModemPeer, kZModemPeer})),
+                         testing::PrintToStringParamName());
+
+// rz asks again for a position when more of what went before its request reaches it, so a request can come after the
+// sender has gone back, or after the file's end. On every noise pattern, what sz delivers to rz on the same cable and
+// noise the library delivers too, and reports.
+struct NoisyUploads {
+  const char* name;
+  int baudRate;
+  int oneByteIn;
+  size_t fileSize;
+  size_t fileCount;
+};
+
+void PrintTo(const NoisyUploads& uploads, std::ostream* out) { *out << uploads.name; }
+
+class LrzszNoisyUpload : public testing::TestWithParam<NoisyUploads> {};
+
+// The patterns run at once, each on threads and cables of its own.
+TEST_P(LrzszNoisyUpload, DeliversWhatTheirOwnSenderDelivers) {
+  constexpr unsigned kSeeds = 8;
+  const NoisyUploads& uploads = GetParam();
+  std::vector<std::optional<double>> peers(kSeeds), ours(kSeeds);
+  std::vector<std::thread> threads;
+  for (unsigned seed = 0; seed < kSeeds; ++seed) {
+    threads.emplace_back([&, seed] {
+      std::vector<NamedFile> files;
+      for (size_t index = 0; index < uploads.fileCount; ++index) {
+        files.push_back({std::string(1, static_cast<char>('a' + index)), RandomBytes(uploads.fileSize, seed + index)});
+      }
+      const NoisyUpload upload({uploads.baudRate, uploads.oneByteIn, seed}, files);
+      std::thread between([&] { peers[seed] = upload.BetweenPeers(kZModemPeer); });
+      ours[seed] = upload.ToPeer(kZModemPeer);
+      between.join();
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (unsigned seed = 0; seed < kSeeds; ++seed) {
+    EXPECT_TRUE(peers[seed].has_value()) << "sz to rz, seed " << seed;
+    EXPECT_TRUE(ours[seed].has_value()) << "seed " << seed;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(, LrzszNoisyUpload,
+                         testing::Values(NoisyUploads{"Slow", 9600, 5000, 12'000, 1},
+                                         NoisyUploads{"SlowBatch", 9600, 5000, 12'000, 3},
+                                         NoisyUploads{"Fast", 921'600, 50'000, 300'000, 1},
+                                         NoisyUploads{"FastBatch", 921'600, 50'000, 300'000, 3}),
                          testing::PrintToStringParamName());
 
 class LrzszTrouble : public Lrzsz {};

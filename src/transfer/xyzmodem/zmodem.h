@@ -80,7 +80,9 @@ class CZModem {
     int32_t position = 0;
     int32_t highestPosition = 0;
     int32_t lastSyncPosition = -1;
-    int repeatCount = 0;  // of ZRPOS to that position
+    int32_t confirmedPosition = 0;     // the most that the receiver has said that it holds
+    int repeatCount = 0;               // of ZRPOS to that position
+    bool hasPassedOverRepeat = false;  // since the sender last went back
     bool isEndSeen = false;
     bool wasEndSent = false;
   };
@@ -227,6 +229,9 @@ class CZModem {
   std::optional<int> TakeInterruption(int pauseAfterXoff);
   int SendEndOfData();
   int getinsync(bool takesAnyAck);
+  std::optional<int> TakeReceiverPosition(int type, bool takesAnyAck);
+  bool IsRepeatOfAnsweredRequest(int32_t position) const;
+  bool MoveForward(int32_t position);
   bool Reposition(int32_t position);
 
   _TRANSFER& m_transfer;

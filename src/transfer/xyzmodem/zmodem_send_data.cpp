@@ -24,7 +24,7 @@ unsigned long AsHex(int32_t position) { return static_cast<uint32_t>(position); 
 CZModem::Outcome CZModem::SendFileData(int32_t position) {
   // A receiver that has more than the whole file has another file.
   if (position < 0 || position > m_outgoing.status.size || !m_outgoing.stream->Seek(position)) return Outcome::kFailed;
-  m_outgoing.position = m_outgoing.highestPosition = position;
+  m_outgoing.position = m_outgoing.highestPosition = m_outgoing.confirmedPosition = position;
   m_outgoing.lastSyncPosition = position - 1;
   Trace("Sending file data");
   ShowStatus("");
@@ -40,7 +40,8 @@ CZModem::Outcome CZModem::SendFileData(int32_t position) {
     }
   }
   if (answer == ZSKIP) return Outcome::kSkipped;
-  // Before ZEOF, ZRINIT comes from a receiver that has started over and lacks the rest.
+  // Before ZEOF, ZRINIT comes from a receiver that has started over and lacks the rest. After it, the receiver has
+  // taken the end, which it does only at the end of what it holds, whatever old requests crossed it meanwhile.
   return answer == ZRINIT && m_outgoing.wasEndSent ? Outcome::kDone : Outcome::kFailed;
 }
 
@@ -83,7 +84,9 @@ FrameEnd CZModem::ChooseFrameEnd(int& allowance) {
     m_subpacketCount = 0;
     return ZCRCW;
   }
-  if (m_strayBytes >= kSuspectStrayBytes || m_outgoing.position == m_outgoing.lastSyncPosition) return ZCRCW;
+  // After going back, each subpacket waits until the receiver says that it has taken one: what it asks for meanwhile
+  // may have been asked before the new frame reached it.
+  if (m_strayBytes >= kSuspectStrayBytes || m_outgoing.confirmedPosition <= m_outgoing.lastSyncPosition) return ZCRCW;
   if (m_receiverBufferLength == 0) return ZCRCG;
   allowance -= static_cast<int>(m_data.size());
   return allowance > 0 ? ZCRCG : ZCRCW;
@@ -130,15 +133,59 @@ int CZModem::getinsync(bool takesAnyAck) {
       case ZSKIP:
         return type;
       case ZACK:
-        if (takesAnyAck || GetHeaderPosition() == m_outgoing.position) return ZACK;
-        break;
       case ZRPOS:
-        if (!Reposition(GetHeaderPosition())) return kLineError;
-        return ZRPOS;
+        if (const std::optional<int> answer = TakeReceiverPosition(type, takesAnyAck)) return *answer;
+        break;
       default:
         SendBinaryHeader(ZNAK);
     }
   }
+}
+
+// What the receiver's word on its position asks for: ZACK lets the data go on, ZRPOS starts a frame at the send
+// position. Nothing when it asks for nothing and the answer to the data is still to come.
+std::optional<int> CZModem::TakeReceiverPosition(int type, bool takesAnyAck) {
+  OutgoingFile& file = m_outgoing;
+  const int32_t position = GetHeaderPosition();
+  const std::optional<int> goOn = takesAnyAck ? std::optional<int>(ZACK) : std::nullopt;
+  // The receiver stores in order and never gives back what it holds, so a word behind what it has said since is old:
+  // a request that the sender has answered already, or an answer to data sent before it went back.
+  if (position >= 0 && position < file.confirmedPosition) {
+    Trace("getinsync: Rxpos=%lx is behind Rxpos=%lx", AsHex(position), AsHex(file.confirmedPosition));
+    return goOn;
+  }
+  if (type == ZRPOS && IsRepeatOfAnsweredRequest(position)) {
+    Trace("getinsync: Rxpos=%lx has been answered", AsHex(position));
+    file.hasPassedOverRepeat = true;
+    return ZACK;
+  }
+  if (position <= file.highestPosition) file.confirmedPosition = std::max(file.confirmedPosition, position);
+  // Nothing that the receiver has is sent again.
+  if (position > file.position && position <= file.highestPosition) {
+    return MoveForward(position) ? int{ZRPOS} : int{kLineError};
+  }
+  if (type == ZACK) return position == file.position ? std::optional<int>(ZACK) : goOn;
+  return Reposition(position) ? int{ZRPOS} : int{kLineError};
+}
+
+// The receiver repeats a request for a position when it has not seen the frame that answered the first yet, and when
+// that frame too came to it damaged. The first repeat is taken for the former: the data goes on, and a receiver that
+// lacks it says so at the next frame's header.
+bool CZModem::IsRepeatOfAnsweredRequest(int32_t position) const {
+  const OutgoingFile& file = m_outgoing;
+  return position == file.lastSyncPosition && file.position > position && !file.hasPassedOverRepeat && !file.isEndSeen;
+}
+
+bool CZModem::MoveForward(int32_t position) {
+  Trace("getinsync: Rxpos=%lx > bytcnt=%lx Maxbytcnt=%lx", AsHex(position), AsHex(m_outgoing.position),
+        AsHex(m_outgoing.highestPosition));
+  if (!m_outgoing.stream->Seek(position)) {
+    Trace("Bad Seek to %ld", long{position});
+    return false;
+  }
+  m_outgoing.isEndSeen = false;
+  m_outgoing.position = position;
+  return true;
 }
 
 bool CZModem::Reposition(int32_t position) {
@@ -152,8 +199,7 @@ bool CZModem::Reposition(int32_t position) {
     return false;
   }
 
-  // The end has to be sent again before the receiver can have the whole file.
-  file.isEndSeen = file.wasEndSent = false;
+  file.isEndSeen = file.hasPassedOverRepeat = false;
   file.repeatCount = position == file.lastSyncPosition ? file.repeatCount + 1 : 0;
   file.position = file.lastSyncPosition = position;
   if (file.repeatCount > kMostRepeats) {

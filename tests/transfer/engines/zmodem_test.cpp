@@ -302,7 +302,9 @@ TEST(ZModemSend, ShortensItsBlocksAndThenGivesUpAtAPositionThatNeverPasses) {
   std::vector<size_t> lengths;
   for (const std::string& data : FrameReader(session.transfer.sent).subpackets) lengths.push_back(data.size());
   lengths.erase(lengths.begin(), lengths.begin() + 1 + 4);
-  EXPECT_THAT(lengths, ElementsAre(1024, 1024, 1024, 1024, 1024, 512, 256, 128, 64, 32, 32, 32, 32));
+  // Each time, the first repeat is taken for the request that the sender went back for.
+  EXPECT_THAT(lengths, ElementsAre(1024, 1024, 1024, 1024, 1024, 1024, 1024, 1024, 1024, 1024, 512, 512, 256, 256, 128,
+                                   128, 64, 64, 32, 32, 32, 32, 32, 32, 32, 32));
   EXPECT_THAT(session.transfer.log, Contains("Can't send block"));
 }
 
@@ -351,19 +353,44 @@ TEST(ZModemSend, FailsWithoutReportingTheFileDone) {
   }
 }
 
-TEST(ZModemSend, AFileThatTheReceiverTakesBackIsDoneOnlyWhenItsEndIsSentAgain) {
+// ZRINIT after ZEOF: the receiver takes the end only where what it holds ends, whatever it asked for meanwhile.
+TEST(ZModemSend, AFileIsDoneOnceItsEndHasGoneAndTheReceiverIsReady) {
   const std::tuple<Replies, const char*, bool> cases[] = {
-      {{HexHeader(ZRPOS), HexHeader(ZRPOS, 1024), kReady}, "ZDATA:1024 1024W cancel", false},
+      {{HexHeader(ZRPOS), HexHeader(ZRPOS, 1024), kReady}, "ZEOF:3000 ZDATA:1024 1024W ZFIN", true},
       {{HexHeader(ZRPOS), HexHeader(ZRPOS, 1024), HexHeader(ZACK, 2048), kReady},
-       "ZDATA:1024 1024W ZDATA:2048 952E ZEOF:3000 ZFIN",
+       "ZEOF:3000 ZDATA:1024 1024W ZDATA:2048 952E ZEOF:3000 ZFIN",
        true},
   };
   for (const auto& [replies, resent, isDone] : cases) {
     ZModemSession session;
     session.transfer.AddFile("a", std::string(3000, 'x'));
     EXPECT_EQ(session.Send(replies), isDone);
-    EXPECT_EQ(session.Sent(), "ZRQINIT ZFILE W ZDATA:0 1024G 1024G 952E ZEOF:3000 "s + resent);
+    EXPECT_EQ(session.Sent(), "ZRQINIT ZFILE W ZDATA:0 1024G 1024G 952E "s + resent);
     EXPECT_EQ(session.transfer.filesDone, isDone ? 1 : 0);
+  }
+}
+
+// A receiver asks for a position again when more of what was sent before its request reaches it. The sender cannot
+// tell that from a request for data that came damaged again, so it takes the first repeat for the former and goes on,
+// and the next for the latter. A request behind what the receiver has said since is old.
+TEST(ZModemSend, SendsNothingTwiceForARequestThatItHasAnswered) {
+  const std::pair<Replies, const char*> cases[] = {
+      {{HexHeader(ZRPOS, 1024), HexHeader(ZRPOS, 1024), HexHeader(ZACK, 2048), HexHeader(ZACK, 3072)},
+       "ZDATA:1024 1024W ZDATA:2048 1024W ZDATA:3072 1024G 1024W"},
+      {{HexHeader(ZRPOS, 1024), HexHeader(ZRPOS, 1024), HexHeader(ZRPOS, 1024), HexHeader(ZACK, 2048)},
+       "ZDATA:1024 1024W ZDATA:2048 1024W ZDATA:1024 1024W ZDATA:2048 1024W"},
+      {{HexHeader(ZRPOS, 1024), HexHeader(ZACK, 2048), HexHeader(ZRPOS, 1024) + HexHeader(ZACK, 5120)},
+       "ZDATA:1024 1024W ZDATA:2048 1024G 1024G 1024W ZDATA:5120"},
+      {{HexHeader(ZRPOS, 1024), HexHeader(ZACK, 4096)}, "ZDATA:1024 1024W ZDATA:4096 1024G"},
+      {{HexHeader(ZRPOS, 1024), HexHeader(ZRPOS, 3072)}, "ZDATA:1024 1024W ZDATA:3072 1024G"},
+  };
+  for (const auto& [replies, frames] : cases) {
+    ZModemSession session;
+    session.transfer.AddFile("a", std::string(9000, 'x'));
+    Replies script = {HexHeader(ZRPOS)};
+    script.insert(script.end(), replies.begin(), replies.end());
+    session.Send(script);
+    EXPECT_THAT(session.Sent(), StartsWith("ZRQINIT ZFILE W ZDATA:0 1024G 1024G 1024G 1024W "s + frames));
   }
 }
 
