@@ -1,6 +1,7 @@
 // XModem, YModem and ZModem against lrzsz, over the cable.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <numeric>
 #include <thread>
 
@@ -152,9 +153,10 @@ TEST_P(LrzszNoisyUpload, DeliversWhatTheirOwnSenderDelivers) {
     });
   }
   for (std::thread& thread : threads) thread.join();
+  // A pattern on which sz itself fails says nothing of the library, but most must leave the comparison something.
+  EXPECT_GE(std::ranges::count_if(peers, [](const auto& seconds) { return seconds.has_value(); }), int{kSeeds / 2});
   for (unsigned seed = 0; seed < kSeeds; ++seed) {
-    EXPECT_TRUE(peers[seed].has_value()) << "sz to rz, seed " << seed;
-    EXPECT_TRUE(ours[seed].has_value()) << "seed " << seed;
+    EXPECT_TRUE(ours[seed] || !peers[seed]) << "sz delivered on seed " << seed << ", the library did not";
   }
 }
 
