@@ -55,12 +55,23 @@ bool xfIsPortOpen(_TRANSFER& transfer) {
 
 void CancelTransfer(_TRANSFER& transfer) {
   xfSetAbort(transfer, false);
-  xfClearOutput(transfer);
-  xfSendBlock(transfer, std::string(kCancelLength, '\x18') + std::string(kCancelLength, '\b'));
+  // Cut short, a packet would make the far side drop the farewell that follows it.
+  if (transfer.farewell.empty()) xfClearOutput(transfer);
+  xfSendBlock(transfer,
+              std::exchange(transfer.farewell, {}) + std::string(kCancelLength, '\x18') + std::string(kCancelLength, '\b'));
   xfFlushOutput(transfer);
   xfDropInput(transfer, kSilenceAfterCancel, kLongestAfterCancel);
   xfClearInput(transfer);
   xfSetAbort(transfer, true);
+}
+
+void xfSendFarewell(_TRANSFER& transfer, std::string_view packet) {
+  // The same test as the transfer thread's, which cancels after the engine.
+  if (xfGetAbort(transfer) || transfer.hasError) {
+    transfer.farewell = packet;
+  } else {
+    xfSendBlock(transfer, packet);
+  }
 }
 
 void xfExpect(_TRANSFER& transfer, size_t count) {

@@ -91,6 +91,56 @@ TEST_F(Kermit, WhatFollowsTheBatchIsTheHostsAfterFullDataPackets) {
   EXPECT_TRUE(ReadWholeFile(local.Path("a")) == full + full);
 }
 
+// How this side ends a transfer: the host cancels once 20 KB have crossed, or the sender's name is refused.
+struct Ending {
+  const char* name;
+  bool isUpload;
+  const char* senderName;  // nothing for a cancel
+};
+
+constexpr Ending kEndings[] = {
+    {"UploadCancelled", true, nullptr},
+    {"DownloadCancelled", false, nullptr},
+    {"NameWithDots", false, "../up.bin"},
+    {"NameWithColon", false, "c:up.bin"},
+};
+
+class KermitEnding : public TransferTest, public testing::WithParamInterface<std::tuple<Peer, Ending>> {};
+
+// Told nothing, a peer goes on for minutes, and its retries spoil the next transfer on the port.
+TEST_P(KermitEnding, PeerStopsAtOnceAndTheNextDownloadSucceeds) {
+  const auto [peer, ending] = GetParam();
+  bool hasCancelled = false;
+  onStatus = [&](int status) {
+    if (ending.senderName || status != PW_TRANSFER_TRANSFERRING || GetTransferBytesTransferred(comm) < 20'000) return;
+    if (!std::exchange(hasCancelled, true)) AbortTransfer(comm);
+  };
+  const std::vector<NamedFile> files{{"up.bin", RandomBytes(300'000)}};
+  if (ending.isUpload) {
+    StartUpload(peer, files);
+  } else if (!ending.senderName) {
+    StartDownload(peer, files);
+  } else {
+    WriteWholeFile(remote.Path("up.bin"), files[0].contents);
+    RunPeer(peer, Format("%s up.bin -a %s", peer.sender, ending.senderName));
+    ASSERT_TRUE(Download(comm, ""));
+  }
+  EXPECT_EQ(AwaitEnd(), PW_TRANSFER_FAILED);
+  // It ends as soon as it has heard, and not as having received or sent the file.
+  EXPECT_GT(cable.WaitForPeer(Cable::kFar, 5000), 0);
+  EXPECT_EQ(hasCancelled, !ending.senderName);
+  EXPECT_FALSE(FileExists(local.Path("..\\up.bin")));
+  onStatus = nullptr;
+  const std::vector<NamedFile> good{{"good.bin", RandomBytes(5000)}, {"next.bin", RandomBytes(300)}};
+  ExpectDownload(peer, good);
+}
+
+INSTANTIATE_TEST_SUITE_P(, KermitEnding, testing::Combine(testing::Values(kGKermitPeer, kCKermitPeer),
+                                                          testing::ValuesIn(kEndings)),
+                         [](const testing::TestParamInfo<std::tuple<Peer, Ending>>& info) {
+                           return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+                         });
+
 enum Trouble { kLineDies, kPeerCancels, kHostCancels, kGarbage };
 
 class KermitTrouble : public TransferTest, public testing::WithParamInterface<std::tuple<bool, Trouble>> {};

@@ -19,7 +19,8 @@ bool Acknowledge(_TRANSFER& transfer, std::string_view data = {}) {
 // The partner did not get the last acknowledgement.
 char AcknowledgeAgain(_TRANSFER& transfer, const KermitPacket& packet, std::string_view data = {}) {
   KermitState& kermit = transfer.kermit;
-  if (IsOutOfTries(kermit.cOldTries) || packet.number != PreviousPacketNumber(kermit.nSeq)) return kKermitAbort;
+  if (IsOutOfTries(kermit.cOldTries)) return GiveUp(transfer, kTooManyTries);
+  if (packet.number != PreviousPacketNumber(kermit.nSeq)) return GiveUp(transfer, kUnexpectedPacket);
   kermit.cTries = 0;
   return ReplyAndStay(transfer, kKermitAck, packet.number, data);
 }
@@ -27,7 +28,7 @@ char AcknowledgeAgain(_TRANSFER& transfer, const KermitPacket& packet, std::stri
 // Reads a packet and deals with what every state treats alike; the rest is for `onPacket`.
 template <class Handler>
 char WithNextPacket(_TRANSFER& transfer, Handler onPacket) {
-  if (IsOutOfTries(transfer.kermit.cTries)) return kKermitAbort;
+  if (IsOutOfTries(transfer.kermit.cTries)) return GiveUp(transfer, kTooManyTries);
   const KermitPacket packet = ReceivePacket(transfer);
   if (packet.type == kKermitNothing) return ReplyAndStay(transfer, kKermitNak, transfer.kermit.nSeq);
   if (packet.type != kKermitError) return onPacket(packet);
@@ -39,7 +40,7 @@ char FailFile(_TRANSFER& transfer, std::string_view reason) {
   transfer.kermit.hFile.reset();
   Error(transfer, reason);
   xfFileSkipped(transfer);
-  return kKermitAbort;
+  return GiveUp(transfer, "Cannot write file");
 }
 
 char BeginFile(_TRANSFER& transfer, std::string_view field) {
@@ -48,13 +49,13 @@ char BeginFile(_TRANSFER& transfer, std::string_view field) {
   if (!name || !IsSafeSenderName(*name)) {
     Error(transfer, "Security Violation");
     transfer.hasError = true;
-    return kKermitAbort;
+    return GiveUp(transfer, "File name refused");
   }
   xfBeginReceiveFile(transfer, *name, kermit.pszFile);
   kermit.hFile = transfer.files.Open(kermit.pszFile, OpenMode::kCreate).file;
   if (!kermit.hFile) {
     Error(transfer, "Cannot create " + kermit.pszFile);
-    return kKermitAbort;
+    return GiveUp(transfer, "Cannot create file");
   }
   ShowMessage(transfer, "Receiving " + *name);
   if (!Acknowledge(transfer)) return kKermitAbort;
@@ -99,7 +100,7 @@ char EndFile(_TRANSFER& transfer, std::string_view field) {
 
 char ReceiveInit(_TRANSFER& transfer) {
   return WithNextPacket(transfer, [&](const KermitPacket& packet) -> char {
-    if (packet.type != kKermitSendInit) return kKermitAbort;
+    if (packet.type != kKermitSendInit) return GiveUp(transfer, kUnexpectedPacket);
     ReadInitParams(transfer.kermit, packet.data);
     return Acknowledge(transfer, BuildInitParams(transfer.kermit)) ? kKermitFileHeader : kKermitAbort;
   });
@@ -109,9 +110,10 @@ char ReceiveFile(_TRANSFER& transfer) {
   return WithNextPacket(transfer, [&](const KermitPacket& packet) -> char {
     if (packet.type == kKermitSendInit) return AcknowledgeAgain(transfer, packet, BuildInitParams(transfer.kermit));
     if (packet.type == kKermitEndOfFile) return AcknowledgeAgain(transfer, packet);
-    if (packet.number != transfer.kermit.nSeq) return kKermitAbort;
+    if (packet.number != transfer.kermit.nSeq) return GiveUp(transfer, kUnexpectedPacket);
     if (packet.type == kKermitFileHeader) return BeginFile(transfer, packet.data);
-    return packet.type == kKermitBreak && Acknowledge(transfer) ? kKermitComplete : kKermitAbort;
+    if (packet.type != kKermitBreak) return GiveUp(transfer, kUnexpectedPacket);
+    return Acknowledge(transfer) ? kKermitComplete : kKermitAbort;
   });
 }
 
@@ -120,7 +122,8 @@ char ReceiveData(_TRANSFER& transfer) {
     const bool isExpected = packet.number == transfer.kermit.nSeq;
     if (packet.type == kKermitData && isExpected) return StoreData(transfer, packet.data);
     if (packet.type == kKermitData || packet.type == kKermitFileHeader) return AcknowledgeAgain(transfer, packet);
-    return packet.type == kKermitEndOfFile && isExpected ? EndFile(transfer, packet.data) : char{kKermitAbort};
+    if (packet.type != kKermitEndOfFile || !isExpected) return GiveUp(transfer, kUnexpectedPacket);
+    return EndFile(transfer, packet.data);
   });
 }
 

@@ -12,7 +12,7 @@ constexpr int kPacketMargin = 8;
 constexpr char kRefuseFile = 'X';
 constexpr char kRefuseBatch = 'Z';
 
-enum class Answer { kAcknowledged, kRepeat, kError, kFailed };
+enum class Answer { kAcknowledged, kRepeat, kError, kUnexpected, kFailed };
 
 // The data of an acknowledgement goes to abReceived.
 Answer AwaitAnswer(_TRANSFER& transfer, bool needsData = false) {
@@ -23,24 +23,36 @@ Answer AwaitAnswer(_TRANSFER& transfer, bool needsData = false) {
     return Answer::kError;
   }
   if (answer.type == kKermitNothing) return Answer::kRepeat;
-  if (answer.type != kKermitAck && answer.type != kKermitNak) return Answer::kFailed;
+  if (answer.type != kKermitAck && answer.type != kKermitNak) return Answer::kUnexpected;
 
   // Whoever asks for the next packet has this one. That will not do where the acknowledgement's data is needed.
   const bool isAcknowledged = answer.type == kKermitAck ? answer.number == kermit.nSeq
                                                         : !needsData && answer.number == NextPacketNumber(kermit.nSeq);
-  if (!isAcknowledged) return Answer::kRepeat;
+  if (!isAcknowledged) {
+    // Asked for again, it is not the partner's yet.
+    if (answer.type == kKermitNak && answer.number == kermit.nSeq) kermit.isAnswerAwaited = false;
+    return Answer::kRepeat;
+  }
+  kermit.isAnswerAwaited = false;
   kermit.abReceived = answer.type == kKermitAck ? std::move(answer.data) : std::string();
   kermit.cTries = 0;
   kermit.nSeq = NextPacketNumber(kermit.nSeq);
   return Answer::kAcknowledged;
 }
 
-Answer Exchange(_TRANSFER& transfer, char type, std::string_view data = {}) {
-  return SendPacket(transfer, type, transfer.kermit.nSeq, data) ? AwaitAnswer(transfer) : Answer::kFailed;
+bool SendCurrentPacket(_TRANSFER& transfer, char type, std::string_view data) {
+  KermitState& kermit = transfer.kermit;
+  kermit.isAnswerAwaited = SendPacket(transfer, type, kermit.nSeq, data);
+  return kermit.isAnswerAwaited;
 }
 
-char RepeatOrAbort(const _TRANSFER& transfer, Answer answer) {
-  return answer == Answer::kRepeat ? transfer.kermit.chState : char{kKermitAbort};
+Answer Exchange(_TRANSFER& transfer, char type, std::string_view data = {}) {
+  return SendCurrentPacket(transfer, type, data) ? AwaitAnswer(transfer) : Answer::kFailed;
+}
+
+char RepeatOrAbort(_TRANSFER& transfer, Answer answer) {
+  if (answer == Answer::kRepeat) return transfer.kermit.chState;
+  return answer == Answer::kUnexpected ? GiveUp(transfer, kUnexpectedPacket) : char{kKermitAbort};
 }
 
 char SkipFileAndAbort(_TRANSFER& transfer) {
@@ -51,6 +63,7 @@ char SkipFileAndAbort(_TRANSFER& transfer) {
 bool IsOutOfTriesTraced(_TRANSFER& transfer) {
   if (!IsOutOfTries(transfer.kermit.cTries)) return false;
   xfTrace(transfer, "pTransfer->cTries > MAXTRY: aborting...\n");
+  GiveUp(transfer, kTooManyTries);
   return true;
 }
 
@@ -78,6 +91,7 @@ char FillBuffer(_TRANSFER& transfer) {
       const std::optional<size_t> read = kermit.hFile->Read({&byte, 1});
       if (!read) {
         Error(transfer, "Cannot read file " + kermit.pszFile);
+        GiveUp(transfer, "Cannot read file");
         return SkipFileAndAbort(transfer);
       }
       if (*read == 0) break;
@@ -93,9 +107,9 @@ char FillBuffer(_TRANSFER& transfer) {
 char SendInit(_TRANSFER& transfer) {
   KermitState& kermit = transfer.kermit;
   xfTrace(transfer, "SendInit()...");
-  if (IsOutOfTries(kermit.cTries)) return kKermitAbort;
+  if (IsOutOfTries(kermit.cTries)) return GiveUp(transfer, kTooManyTries);
   xfClearInput(transfer);
-  if (!SendPacket(transfer, kKermitSendInit, kermit.nSeq, BuildInitParams(kermit))) return kKermitAbort;
+  if (!SendCurrentPacket(transfer, kKermitSendInit, BuildInitParams(kermit))) return kKermitAbort;
   xfTrace(transfer, ">");
   const Answer answer = AwaitAnswer(transfer, true);
   if (answer != Answer::kAcknowledged) return RepeatOrAbort(transfer, answer);
@@ -111,6 +125,7 @@ bool OpenFileToSend(_TRANSFER& transfer) {
   xfShowStatus(transfer, "Cannot open file, skipping...");
   Error(transfer, "Cannot open file " + kermit.pszFile);
   xfLogEngine(transfer, Format("Cannot open %s - skipping.", kermit.pszFile.c_str()));
+  GiveUp(transfer, "Cannot open file");
   return false;
 }
 
@@ -130,6 +145,7 @@ char SendFile(_TRANSFER& transfer) {
   // Cut short, it could replace another file of the receiver's.
   if (std::ssize(name) + kKermitOverhead > kermit.cbMaxPacket) {
     Error(transfer, "File name too long: " + kermit.pszFile);
+    GiveUp(transfer, "File name too long");
     return SkipFileAndAbort(transfer);
   }
   const Answer answer = Exchange(transfer, kKermitFileHeader, name);
@@ -140,7 +156,7 @@ char SendFile(_TRANSFER& transfer) {
 char SendData(_TRANSFER& transfer) {
   KermitState& kermit = transfer.kermit;
   if (IsOutOfTriesTraced(transfer)) return kKermitAbort;
-  const bool isSent = SendPacket(transfer, kKermitData, kermit.nSeq, kermit.abPacket);
+  const bool isSent = SendCurrentPacket(transfer, kKermitData, kermit.abPacket);
   // While the packet is on the line, and not while the line stands idle.
   if (const int count = std::exchange(kermit.cbUnreported, 0)) {
     xfSetProgress(transfer, transfer.ProgressBytes + count, kermit.cbMaxPacket);
@@ -160,7 +176,7 @@ char SendData(_TRANSFER& transfer) {
 
 char SendEOF(_TRANSFER& transfer) {
   KermitState& kermit = transfer.kermit;
-  if (IsOutOfTries(kermit.cTries)) return kKermitAbort;
+  if (IsOutOfTries(kermit.cTries)) return GiveUp(transfer, kTooManyTries);
   const Answer answer = Exchange(transfer, kKermitEndOfFile, kermit.chRefused ? kDiscardFile : "");
   if (answer != Answer::kAcknowledged) return RepeatOrAbort(transfer, answer);
   kermit.hFile.reset();
@@ -174,7 +190,7 @@ char SendEOF(_TRANSFER& transfer) {
 }
 
 char SendBreak(_TRANSFER& transfer) {
-  if (IsOutOfTries(transfer.kermit.cTries)) return kKermitAbort;
+  if (IsOutOfTries(transfer.kermit.cTries)) return GiveUp(transfer, kTooManyTries);
   const Answer answer = Exchange(transfer, kKermitBreak);
   return answer == Answer::kAcknowledged ? char{kKermitComplete} : RepeatOrAbort(transfer, answer);
 }

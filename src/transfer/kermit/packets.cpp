@@ -19,6 +19,8 @@ constexpr uint32_t kByteWait = 1000;
 constexpr uint32_t kEndOfBurst = 100;
 constexpr int kSearchLimit = 10;
 constexpr int kAttemptLimit = 10;
+constexpr std::string_view kCancelled = "Cancelled";
+constexpr std::string_view kFailed = "Transfer failed";
 
 char ToChar(int number) { return static_cast<char>(number + ' '); }
 int UnChar(char character) { return static_cast<unsigned char>(character) - ' '; }
@@ -101,6 +103,26 @@ KermitPacket ReadMarkedPacket(_TRANSFER& transfer) {
   return {};
 }
 
+// Told nothing, the partner would go on until its own tries ran out, and its repeats would meet the next transfer on the
+// port.
+void TellPartnerWhy(_TRANSFER& transfer) {
+  const KermitState& kermit = transfer.kermit;
+  if (kermit.isEndedByPartner) return;
+  std::string_view reason = kermit.reason;
+  if (reason.empty()) reason = xfGetAbort(transfer) ? kCancelled : kFailed;
+  const size_t room = (kermit.cbMaxPacket > 0 ? kermit.cbMaxPacket : kDefaultLongestPacket) - kKermitOverhead;
+  std::string field;
+  for (const char byte : reason) {
+    std::string encoded;
+    AppendEncoded(kermit, byte, encoded);
+    if (field.size() + encoded.size() > room) break;
+    field += encoded;
+  }
+  // A partner heeds only an error packet with the number that it is on.
+  const int number = kermit.isAnswerAwaited ? NextPacketNumber(kermit.nSeq) : kermit.nSeq;
+  xfSendFarewell(transfer, BuildPacket(kermit, kKermitError, number, field));
+}
+
 bool ShowText(_TRANSFER& transfer, const char* label, std::string_view text) {
   return GuardedOr(false, transfer, label, [&] {
     if (!text.empty()) xfTrace(transfer, text);
@@ -111,14 +133,15 @@ bool ShowText(_TRANSFER& transfer, const char* label, std::string_view text) {
 
 }  // namespace
 
+std::string BuildPacket(const KermitState& kermit, char type, int number, std::string_view data) {
+  std::string body{ToChar(static_cast<int>(data.size()) + kKermitOverhead), ToChar(number), type};
+  body += data;
+  return std::string(kermit.cPad, kermit.chPad) + kMark + body + BlockCheck(body) + kermit.chEol;
+}
+
 bool SendPacket(_TRANSFER& transfer, char type, int number, std::string_view data) {
-  return GuardedOr(false, transfer, "Kermit: SendPacket", [&] {
-    const KermitState& kermit = transfer.kermit;
-    std::string body{ToChar(static_cast<int>(data.size()) + kKermitOverhead), ToChar(number), type};
-    body += data;
-    return xfSendBlock(transfer,
-                       std::string(kermit.cPad, kermit.chPad) + kMark + body + BlockCheck(body) + kermit.chEol);
-  });
+  return GuardedOr(false, transfer, "Kermit: SendPacket",
+                   [&] { return xfSendBlock(transfer, BuildPacket(transfer.kermit, type, number, data)); });
 }
 
 KermitPacket ReceivePacket(_TRANSFER& transfer) {
@@ -179,9 +202,13 @@ bool RunStates(_TRANSFER& transfer, std::span<const KermitStep> steps) {
   const ScopeExit closeFile([&] { kermit.hFile.reset(); });
   for (kermit.chState = steps.front().state; !xfGetAbort(transfer);) {
     const auto step = std::ranges::find(steps, kermit.chState, &KermitStep::state);
-    if (step == steps.end()) return kermit.chState == kKermitComplete;
+    if (step == steps.end()) {
+      if (kermit.chState == kKermitComplete) return true;
+      break;
+    }
     kermit.chState = GuardedState(transfer, step->label, [&] { return step->run(transfer); });
   }
+  TellPartnerWhy(transfer);
   return false;
 }
 
@@ -190,6 +217,13 @@ void ShowMessage(_TRANSFER& transfer, std::string_view text) { ShowText(transfer
 void Error(_TRANSFER& transfer, std::string_view text) { ShowText(transfer, "Kermit: Error", text); }
 
 void ShowErrorPacket(_TRANSFER& transfer, std::string_view field) {
+  transfer.kermit.isEndedByPartner = true;
   const std::string text = DecodeField(transfer.kermit, field).value_or(std::string(field));
   ShowText(transfer, "Kermit: ShowErrorPacket", Format("Aborting:\n%s\n", text.c_str()));
+}
+
+char GiveUp(_TRANSFER& transfer, std::string_view reason) {
+  std::string& kept = transfer.kermit.reason;
+  if (kept.empty()) kept = reason;
+  return kKermitAbort;
 }

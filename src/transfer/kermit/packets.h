@@ -27,6 +27,10 @@ enum KermitLetter : char {
   kKermitAbort = 'A',
 };
 
+// What the partner is told when this side ends the transfer.
+inline constexpr std::string_view kTooManyTries = "Too many retries";
+inline constexpr std::string_view kUnexpectedPacket = "Unexpected packet";
+
 // In an end-of-file packet: the receiver is not to keep the file.
 inline constexpr std::string_view kDiscardFile = "D";
 
@@ -43,6 +47,7 @@ inline constexpr int kKermitNumbers = 64;
 inline int NextPacketNumber(int number) { return (number + 1) % kKermitNumbers; }
 inline int PreviousPacketNumber(int number) { return (number + kKermitNumbers - 1) % kKermitNumbers; }
 
+std::string BuildPacket(const KermitState& kermit, char type, int number, std::string_view data = {});
 // False when the port did not take it.
 bool SendPacket(_TRANSFER& transfer, char type, int number, std::string_view data = {});
 KermitPacket ReceivePacket(_TRANSFER& transfer);
@@ -69,9 +74,12 @@ struct KermitStep {
 bool RunStates(_TRANSFER& transfer, std::span<const KermitStep> steps);
 
 void ShowMessage(_TRANSFER& transfer, std::string_view text);
-// The same for a failure. The partner is not told.
+// The same for a failure.
 void Error(_TRANSFER& transfer, std::string_view text);
 void ShowErrorPacket(_TRANSFER& transfer, std::string_view field);
+
+// Ends the transfer for a reason that the partner is told in an error packet; the first reason stands.
+char GiveUp(_TRANSFER& transfer, std::string_view reason);
 
 // The hook for the file wrappers' failure lines. It does nothing.
 inline int XferTrace(const char*, ...) { return 0; }
