@@ -38,8 +38,26 @@ struct Kermit : MemoryTransfer {
     return Run(kProtocolKermit, kUpload);
   }
 
+  // What the partner has heard once the transfer thread has cancelled what it must.
+  std::string Heard() {
+    onSend = nullptr;
+    if (abort || record.hasError) CancelTransfer(record);
+    return sent;
+  }
+
   std::vector<std::string> packets;
 };
+
+const std::string kCancel = std::string(10, '\x18') + std::string(10, '\b');
+
+int CountErrorPackets(std::string_view line) {
+  int count = 0;
+  for (size_t mark = line.find('\1'); mark != std::string_view::npos && mark + 3 < line.size();
+       mark = line.find('\1', mark + 1)) {
+    count += line[mark + 3] == 'E';
+  }
+  return count;
+}
 
 const std::string kInit = Packet('S', 0, kParameters);
 const std::string kHeader = Packet('F', 1, "a");
@@ -126,7 +144,8 @@ TEST(KermitSend, GivesUpAfterElevenTries) {
   std::deque<std::string> answers(12);
   answers.front() = Ack(0);
   EXPECT_FALSE(line.SendFiles(answers));
-  EXPECT_EQ(line.sent, kInit + Repeated(kHeader, 11));
+  // The header may have arrived, with its answers lost.
+  EXPECT_EQ(line.sent, kInit + Repeated(kHeader, 11) + Packet('E', 2, "Too many retries"));
   EXPECT_EQ(line.filesSkipped, 1);
 }
 
@@ -225,6 +244,54 @@ TEST(KermitReceive, FileThatIsNotWholeIsNotDone) {
     EXPECT_FALSE(line.Run(kProtocolKermit, kDownload));
     EXPECT_EQ(line.filesDone, 0);
     EXPECT_EQ(line.files.openFiles, 0);
+  }
+}
+
+// The error packet carries the number that the partner is on: that of the packet after one that is on its way to it.
+TEST(Kermit, SideThatEndsTheTransferTellsThePartnerWhy) {
+  const struct {
+    const char* name;
+    TransferDirection direction;
+    std::function<void(Kermit&)> fault;
+    std::string heardLast;  // nothing: the partner ended it
+  } cases[] = {
+      {"cancel while sending", kUpload, [](Kermit& line) { line.onReport = [&](int) { line.abort = line.progress.size() > 2; }; },
+       Packet('E', 4, "Cancelled") + kCancel},
+      {"cancel between packets", kUpload,
+       [](Kermit& line) { line.onReport = [&](int code) { line.abort = line.abort || (code == kXferStatusText && line.progress.size() > 1); }; },
+       Packet('E', 3, "Cancelled") + kCancel},
+      {"unreadable file", kUpload, [](Kermit& line) { line.files.readablePerFile = 100; },
+       Packet('E', 3, "Cannot read file")},
+      {"unexpected answer", kUpload, [](Kermit& line) { line.replies = {Ack(0, kParameters), Packet('D', 1)}; },
+       Packet('E', 2, "Unexpected packet")},
+      {"asked again too often", kUpload, [](Kermit& line) { line.replies = {Ack(0, kParameters), Ack(1)}; line.replies.insert(line.replies.end(), 11, Packet('N', 2)); },
+       Packet('E', 2, "Too many retries")},
+      {"partner's error", kUpload, [](Kermit& line) { line.replies = {Ack(0, kParameters), Packet('E', 1, "No room")}; }, ""},
+      {"cancel while receiving", kDownload, [](Kermit& line) { line.onReport = [&](int code) { line.abort = line.abort || code == kXferBytesDone; }; },
+       Packet('E', 3, "Cancelled") + kCancel},
+      {"refused name", kDownload, [](Kermit& line) { line.replies[1] = Packet('F', 1, "../a"); },
+       Packet('E', 1, "File name refused") + kCancel},
+      {"file not created", kDownload, [](Kermit& line) { line.files.refusesToCreate = true; },
+       Packet('E', 1, "Cannot create file")},
+      {"file not written", kDownload, [](Kermit& line) { line.files.roomPerFile = 2; },
+       Packet('E', 2, "Cannot write file")},
+      {"silence", kDownload, [](Kermit& line) { line.replies.resize(2); }, Packet('N', 2) + Packet('E', 2, "Too many retries")},
+      {"partner's error", kDownload, [](Kermit& line) { line.replies[2] = Packet('E', 2, "Stopped"); }, ""},
+  };
+  for (const auto& [name, direction, fault, heardLast] : cases) {
+    Kermit line;
+    if (direction == kUpload) {
+      line.AddFile("a", std::string(300, 'x'));
+    } else {
+      line.replies = {kInit, kHeader, Packet('D', 2, "abc"), Packet('D', 3, "def"), Packet('Z', 4), Packet('B', 5)};
+    }
+    fault(line);
+    EXPECT_FALSE(direction == kUpload ? line.SendFiles(std::exchange(line.replies, {}))
+                                      : line.Run(kProtocolKermit, kDownload))
+        << name;
+    const std::string heard = line.Heard();
+    EXPECT_TRUE(heard.ends_with(heardLast)) << name << ": " << heard;
+    EXPECT_EQ(CountErrorPackets(heard), heardLast.empty() ? 0 : 1) << name;
   }
 }
 
