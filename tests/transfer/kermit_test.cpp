@@ -110,6 +110,8 @@ class KermitEnding : public TransferTest, public testing::WithParamInterface<std
 // Told nothing, a peer goes on for minutes, and its retries spoil the next transfer on the port.
 TEST_P(KermitEnding, PeerStopsAtOnceAndTheNextDownloadSucceeds) {
   const auto [peer, ending] = GetParam();
+  // A packet is on its way when the host cancels.
+  cable.SetBaudRate(115'200);
   bool hasCancelled = false;
   onStatus = [&](int status) {
     if (ending.senderName || status != PW_TRANSFER_TRANSFERRING || GetTransferBytesTransferred(comm) < 20'000) return;

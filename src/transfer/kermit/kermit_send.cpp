@@ -28,26 +28,15 @@ Answer AwaitAnswer(_TRANSFER& transfer, bool needsData = false) {
   // Whoever asks for the next packet has this one. That will not do where the acknowledgement's data is needed.
   const bool isAcknowledged = answer.type == kKermitAck ? answer.number == kermit.nSeq
                                                         : !needsData && answer.number == NextPacketNumber(kermit.nSeq);
-  if (!isAcknowledged) {
-    // Asked for again, it is not the partner's yet.
-    if (answer.type == kKermitNak && answer.number == kermit.nSeq) kermit.isAnswerAwaited = false;
-    return Answer::kRepeat;
-  }
-  kermit.isAnswerAwaited = false;
+  if (!isAcknowledged) return Answer::kRepeat;
   kermit.abReceived = answer.type == kKermitAck ? std::move(answer.data) : std::string();
   kermit.cTries = 0;
   kermit.nSeq = NextPacketNumber(kermit.nSeq);
   return Answer::kAcknowledged;
 }
 
-bool SendCurrentPacket(_TRANSFER& transfer, char type, std::string_view data) {
-  KermitState& kermit = transfer.kermit;
-  kermit.isAnswerAwaited = SendPacket(transfer, type, kermit.nSeq, data);
-  return kermit.isAnswerAwaited;
-}
-
 Answer Exchange(_TRANSFER& transfer, char type, std::string_view data = {}) {
-  return SendCurrentPacket(transfer, type, data) ? AwaitAnswer(transfer) : Answer::kFailed;
+  return SendPacket(transfer, type, transfer.kermit.nSeq, data) ? AwaitAnswer(transfer) : Answer::kFailed;
 }
 
 char RepeatOrAbort(_TRANSFER& transfer, Answer answer) {
@@ -109,7 +98,7 @@ char SendInit(_TRANSFER& transfer) {
   xfTrace(transfer, "SendInit()...");
   if (IsOutOfTries(kermit.cTries)) return GiveUp(transfer, kTooManyTries);
   xfClearInput(transfer);
-  if (!SendCurrentPacket(transfer, kKermitSendInit, BuildInitParams(kermit))) return kKermitAbort;
+  if (!SendPacket(transfer, kKermitSendInit, kermit.nSeq, BuildInitParams(kermit))) return kKermitAbort;
   xfTrace(transfer, ">");
   const Answer answer = AwaitAnswer(transfer, true);
   if (answer != Answer::kAcknowledged) return RepeatOrAbort(transfer, answer);
@@ -156,7 +145,7 @@ char SendFile(_TRANSFER& transfer) {
 char SendData(_TRANSFER& transfer) {
   KermitState& kermit = transfer.kermit;
   if (IsOutOfTriesTraced(transfer)) return kKermitAbort;
-  const bool isSent = SendCurrentPacket(transfer, kKermitData, kermit.abPacket);
+  const bool isSent = SendPacket(transfer, kKermitData, kermit.nSeq, kermit.abPacket);
   // While the packet is on the line, and not while the line stands idle.
   if (const int count = std::exchange(kermit.cbUnreported, 0)) {
     xfSetProgress(transfer, transfer.ProgressBytes + count, kermit.cbMaxPacket);

@@ -31,5 +31,5 @@ struct KermitState {
   int cbLongestData = 0;     // of the data packets received, from the mark to the end of line
   std::string reason;             // why this side ends the transfer, for the partner
   bool isEndedByPartner = false;  // with an error packet, which needs no answer
-  bool isAnswerAwaited = false;   // the packet nSeq is on its way, and the partner will be on the next one
+  bool isPartnersTurn = false;    // it has yet to answer the last packet that this side sent
 };

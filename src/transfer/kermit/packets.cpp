@@ -19,6 +19,8 @@ constexpr uint32_t kByteWait = 1000;
 constexpr uint32_t kEndOfBurst = 100;
 constexpr int kSearchLimit = 10;
 constexpr int kAttemptLimit = 10;
+// For the partner's answer before this side ends the transfer: longer than its turnaround, short on a dead line.
+constexpr uint32_t kAnswerWait = 1000;
 constexpr std::string_view kCancelled = "Cancelled";
 constexpr std::string_view kFailed = "Transfer failed";
 
@@ -103,13 +105,7 @@ KermitPacket ReadMarkedPacket(_TRANSFER& transfer) {
   return {};
 }
 
-// Told nothing, the partner would go on until its own tries ran out, and its repeats would meet the next transfer on the
-// port.
-void TellPartnerWhy(_TRANSFER& transfer) {
-  const KermitState& kermit = transfer.kermit;
-  if (kermit.isEndedByPartner) return;
-  std::string_view reason = kermit.reason;
-  if (reason.empty()) reason = xfGetAbort(transfer) ? kCancelled : kFailed;
+std::string ErrorField(const KermitState& kermit, std::string_view reason) {
   const size_t room = (kermit.cbMaxPacket > 0 ? kermit.cbMaxPacket : kDefaultLongestPacket) - kKermitOverhead;
   std::string field;
   for (const char byte : reason) {
@@ -118,9 +114,35 @@ void TellPartnerWhy(_TRANSFER& transfer) {
     if (field.size() + encoded.size() > room) break;
     field += encoded;
   }
-  // A partner heeds only an error packet with the number that it is on.
-  const int number = kermit.isAnswerAwaited ? NextPacketNumber(kermit.nSeq) : kermit.nSeq;
-  xfSendFarewell(transfer, BuildPacket(kermit, kKermitError, number, field));
+  return field;
+}
+
+// A partner heeds only an error packet with the number that it is on, and may drop what arrives while it sends. So
+// where it has a packet to answer, the error packet waits for that answer, which is usually on its way.
+int AwaitPartnersNumber(_TRANSFER& transfer) {
+  KermitState& kermit = transfer.kermit;
+  const bool isSender = transfer.direction == kUpload;
+  if (!kermit.isPartnersTurn) return kermit.nSeq;
+  const bool wasCancelled = xfGetAbort(transfer);
+  if (wasCancelled) xfSetAbort(transfer, false);
+  const KermitPacket answer = xfWaitForInput(transfer, kAnswerWait) ? ReceivePacket(transfer) : KermitPacket();
+  if (wasCancelled) xfSetAbort(transfer, true);
+  if (answer.type == kKermitError) kermit.isEndedByPartner = true;
+  // Without an answer, the sender's packet is taken to have arrived.
+  if (answer.type == kKermitNothing) return isSender ? NextPacketNumber(kermit.nSeq) : kermit.nSeq;
+  return isSender && answer.type != kKermitNak ? NextPacketNumber(answer.number) : answer.number;
+}
+
+// Told nothing, the partner would go on until its own tries ran out, and its repeats would meet the next transfer on the
+// port.
+void TellPartnerWhy(_TRANSFER& transfer) {
+  const KermitState& kermit = transfer.kermit;
+  if (kermit.isEndedByPartner || !xfIsPortOpen(transfer)) return;
+  std::string_view reason = kermit.reason;
+  if (reason.empty()) reason = xfGetAbort(transfer) ? kCancelled : kFailed;
+  const int number = AwaitPartnersNumber(transfer);
+  if (kermit.isEndedByPartner) return;
+  xfSendFarewell(transfer, BuildPacket(kermit, kKermitError, number, ErrorField(kermit, reason)));
 }
 
 bool ShowText(_TRANSFER& transfer, const char* label, std::string_view text) {
@@ -140,15 +162,21 @@ std::string BuildPacket(const KermitState& kermit, char type, int number, std::s
 }
 
 bool SendPacket(_TRANSFER& transfer, char type, int number, std::string_view data) {
-  return GuardedOr(false, transfer, "Kermit: SendPacket",
-                   [&] { return xfSendBlock(transfer, BuildPacket(transfer.kermit, type, number, data)); });
+  return GuardedOr(false, transfer, "Kermit: SendPacket", [&] {
+    transfer.kermit.isPartnersTurn = xfSendBlock(transfer, BuildPacket(transfer.kermit, type, number, data));
+    return transfer.kermit.isPartnersTurn;
+  });
 }
 
 KermitPacket ReceivePacket(_TRANSFER& transfer) {
   return GuardedOr(KermitPacket(), transfer, "Kermit: ReceivePacket", [&] {
-    if (FindMark(transfer)) return ReadMarkedPacket(transfer);
-    SkipRestOfPacket(transfer);
-    return KermitPacket();
+    if (!FindMark(transfer)) {
+      SkipRestOfPacket(transfer);
+      return KermitPacket();
+    }
+    KermitPacket packet = ReadMarkedPacket(transfer);
+    if (packet.type != kKermitNothing) transfer.kermit.isPartnersTurn = false;
+    return packet;
   });
 }
 

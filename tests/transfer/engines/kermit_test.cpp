@@ -247,7 +247,7 @@ TEST(KermitReceive, FileThatIsNotWholeIsNotDone) {
   }
 }
 
-// The error packet carries the number that the partner is on: that of the packet after one that is on its way to it.
+// The error packet answers the partner's packet, if it owes one, and carries the number that the partner is on.
 TEST(Kermit, SideThatEndsTheTransferTellsThePartnerWhy) {
   const struct {
     const char* name;
@@ -262,8 +262,14 @@ TEST(Kermit, SideThatEndsTheTransferTellsThePartnerWhy) {
        Packet('E', 3, "Cancelled") + kCancel},
       {"unreadable file", kUpload, [](Kermit& line) { line.files.readablePerFile = 100; },
        Packet('E', 3, "Cannot read file")},
+      {"cancel while the packet is asked for again", kUpload,
+       [](Kermit& line) {
+         line.replies = {Ack(0, kParameters), Ack(1), Ack(2), Packet('N', 3)};
+         line.onReport = [&](int) { line.abort = line.progress.size() > 2; };
+       },
+       Packet('E', 3, "Cancelled") + kCancel},
       {"unexpected answer", kUpload, [](Kermit& line) { line.replies = {Ack(0, kParameters), Packet('D', 1)}; },
-       Packet('E', 2, "Unexpected packet")},
+       Packet('E', 1, "Unexpected packet")},
       {"asked again too often", kUpload, [](Kermit& line) { line.replies = {Ack(0, kParameters), Ack(1)}; line.replies.insert(line.replies.end(), 11, Packet('N', 2)); },
        Packet('E', 2, "Too many retries")},
       {"partner's error", kUpload, [](Kermit& line) { line.replies = {Ack(0, kParameters), Packet('E', 1, "No room")}; }, ""},
