@@ -57,8 +57,8 @@ void CancelTransfer(_TRANSFER& transfer) {
   xfSetAbort(transfer, false);
   // Cut short, a packet would make the far side drop the farewell that follows it.
   if (transfer.farewell.empty()) xfClearOutput(transfer);
-  xfSendBlock(transfer,
-              std::exchange(transfer.farewell, {}) + std::string(kCancelLength, '\x18') + std::string(kCancelLength, '\b'));
+  xfSendBlock(transfer, std::exchange(transfer.farewell, {}) + std::string(kCancelLength, '\x18') +
+                            std::string(kCancelLength, '\b'));
   xfFlushOutput(transfer);
   xfDropInput(transfer, kSilenceAfterCancel, kLongestAfterCancel);
   xfClearInput(transfer);

@@ -20,7 +20,7 @@ bool xfIsPortOpen(_TRANSFER& transfer);
 // Tells the far side to stop, and drops what it still sends. Leaves the abort flag set.
 void CancelTransfer(_TRANSFER& transfer);
 // Sends what tells the far side in its protocol that this side ends the transfer. When the transfer is to be cancelled,
-// which clears the output, it goes at the head of the cancel instead.
+// it goes with the cancel instead, after what is still queued.
 void xfSendFarewell(_TRANSFER& transfer, std::string_view packet);
 
 // A bound on a wait, on the transfer's clock. It counts from its start, because tick counts wrap.

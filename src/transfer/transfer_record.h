@@ -34,7 +34,7 @@ struct _TRANSFER {
   int64_t ProgressBytes = 0;    // as last reported
   int64_t receivePosition = 0;  // includes what a resumed file already had
   bool hasError = false;        // a file failed: the far side gets the cancel sequence, and the transfer fails
-  std::string farewell{};       // what tells the far side in its protocol that this side ends; it goes before the cancel
+  std::string farewell{};       // this side's end in the words of the protocol, which the cancel sends first
   KermitState kermit{};
   // By the far side, which may have sent more than its request: what waits in the input at the start is not stray.
   bool isRequestedByFarSide = false;

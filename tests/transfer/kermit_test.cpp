@@ -137,8 +137,8 @@ TEST_P(KermitEnding, PeerStopsAtOnceAndTheNextDownloadSucceeds) {
   ExpectDownload(peer, good);
 }
 
-INSTANTIATE_TEST_SUITE_P(, KermitEnding, testing::Combine(testing::Values(kGKermitPeer, kCKermitPeer),
-                                                          testing::ValuesIn(kEndings)),
+INSTANTIATE_TEST_SUITE_P(, KermitEnding,
+                         testing::Combine(testing::Values(kGKermitPeer, kCKermitPeer), testing::ValuesIn(kEndings)),
                          [](const testing::TestParamInfo<std::tuple<Peer, Ending>>& info) {
                            return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
                          });

@@ -27,8 +27,8 @@ struct KermitState {
   std::string abReceived;  // that of the last acknowledgement
   char chRefused = 0;      // what the receiver wants no more of: 'X' the file, 'Z' the batch
   std::unique_ptr<TransferFile> hFile;
-  bool hasLostFile = false;  // the sender withdrew one, or the receiver refused those still queued
-  int cbLongestData = 0;     // of the data packets received, from the mark to the end of line
+  bool hasLostFile = false;       // the sender withdrew one, or the receiver refused those still queued
+  int cbLongestData = 0;          // of the data packets received, from the mark to the end of line
   std::string reason;             // why this side ends the transfer, for the partner
   bool isEndedByPartner = false;  // with an error packet, which needs no answer
   bool isPartnersTurn = false;    // it has yet to answer the last packet that this side sent

@@ -120,21 +120,21 @@ std::string ErrorField(const KermitState& kermit, std::string_view reason) {
 // A partner heeds only an error packet with the number that it is on, and may drop what arrives while it sends. So
 // where it has a packet to answer, the error packet waits for that answer, which is usually on its way.
 int AwaitPartnersNumber(_TRANSFER& transfer) {
-  KermitState& kermit = transfer.kermit;
-  const bool isSender = transfer.direction == kUpload;
+  const KermitState& kermit = transfer.kermit;
   if (!kermit.isPartnersTurn) return kermit.nSeq;
+  const bool isSender = transfer.direction == kUpload;
   const bool wasCancelled = xfGetAbort(transfer);
   if (wasCancelled) xfSetAbort(transfer, false);
   const KermitPacket answer = xfWaitForInput(transfer, kAnswerWait) ? ReceivePacket(transfer) : KermitPacket();
   if (wasCancelled) xfSetAbort(transfer, true);
-  if (answer.type == kKermitError) kermit.isEndedByPartner = true;
+  if (answer.type == kKermitError) ShowErrorPacket(transfer, answer.data);
   // Without an answer, the sender's packet is taken to have arrived.
   if (answer.type == kKermitNothing) return isSender ? NextPacketNumber(kermit.nSeq) : kermit.nSeq;
   return isSender && answer.type != kKermitNak ? NextPacketNumber(answer.number) : answer.number;
 }
 
-// Told nothing, the partner would go on until its own tries ran out, and its repeats would meet the next transfer on the
-// port.
+// Told nothing, the partner would go on until its own tries ran out, and its repeats would meet the next transfer on
+// the port.
 void TellPartnerWhy(_TRANSFER& transfer) {
   const KermitState& kermit = transfer.kermit;
   if (kermit.isEndedByPartner || !xfIsPortOpen(transfer)) return;

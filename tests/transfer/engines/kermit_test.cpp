@@ -255,10 +255,15 @@ TEST(Kermit, SideThatEndsTheTransferTellsThePartnerWhy) {
     std::function<void(Kermit&)> fault;
     std::string heardLast;  // nothing: the partner ended it
   } cases[] = {
-      {"cancel while sending", kUpload, [](Kermit& line) { line.onReport = [&](int) { line.abort = line.progress.size() > 2; }; },
+      {"cancel while sending", kUpload,
+       [](Kermit& line) { line.onReport = [&](int) { line.abort = line.progress.size() > 2; }; },
        Packet('E', 4, "Cancelled") + kCancel},
       {"cancel between packets", kUpload,
-       [](Kermit& line) { line.onReport = [&](int code) { line.abort = line.abort || (code == kXferStatusText && line.progress.size() > 1); }; },
+       [](Kermit& line) {
+         line.onReport = [&](int code) {
+           line.abort = line.abort || (code == kXferStatusText && line.progress.size() > 1);
+         };
+       },
        Packet('E', 3, "Cancelled") + kCancel},
       {"unreadable file", kUpload, [](Kermit& line) { line.files.readablePerFile = 100; },
        Packet('E', 3, "Cannot read file")},
@@ -268,12 +273,24 @@ TEST(Kermit, SideThatEndsTheTransferTellsThePartnerWhy) {
          line.onReport = [&](int) { line.abort = line.progress.size() > 2; };
        },
        Packet('E', 3, "Cancelled") + kCancel},
-      {"unexpected answer", kUpload, [](Kermit& line) { line.replies = {Ack(0, kParameters), Packet('D', 1)}; },
+      {"unexpected answer", kUpload,
+       [](Kermit& line) {
+         line.replies = {Ack(0, kParameters), Packet('D', 1)};
+       },
        Packet('E', 1, "Unexpected packet")},
-      {"asked again too often", kUpload, [](Kermit& line) { line.replies = {Ack(0, kParameters), Ack(1)}; line.replies.insert(line.replies.end(), 11, Packet('N', 2)); },
+      {"asked again too often", kUpload,
+       [](Kermit& line) {
+         line.replies = {Ack(0, kParameters), Ack(1)};
+         line.replies.insert(line.replies.end(), 11, Packet('N', 2));
+       },
        Packet('E', 2, "Too many retries")},
-      {"partner's error", kUpload, [](Kermit& line) { line.replies = {Ack(0, kParameters), Packet('E', 1, "No room")}; }, ""},
-      {"cancel while receiving", kDownload, [](Kermit& line) { line.onReport = [&](int code) { line.abort = line.abort || code == kXferBytesDone; }; },
+      {"partner's error", kUpload,
+       [](Kermit& line) {
+         line.replies = {Ack(0, kParameters), Packet('E', 1, "No room")};
+       },
+       ""},
+      {"cancel while receiving", kDownload,
+       [](Kermit& line) { line.onReport = [&](int code) { line.abort = line.abort || code == kXferBytesDone; }; },
        Packet('E', 3, "Cancelled") + kCancel},
       {"refused name", kDownload, [](Kermit& line) { line.replies[1] = Packet('F', 1, "../a"); },
        Packet('E', 1, "File name refused") + kCancel},
@@ -281,7 +298,8 @@ TEST(Kermit, SideThatEndsTheTransferTellsThePartnerWhy) {
        Packet('E', 1, "Cannot create file")},
       {"file not written", kDownload, [](Kermit& line) { line.files.roomPerFile = 2; },
        Packet('E', 2, "Cannot write file")},
-      {"silence", kDownload, [](Kermit& line) { line.replies.resize(2); }, Packet('N', 2) + Packet('E', 2, "Too many retries")},
+      {"silence", kDownload, [](Kermit& line) { line.replies.resize(2); },
+       Packet('N', 2) + Packet('E', 2, "Too many retries")},
       {"partner's error", kDownload, [](Kermit& line) { line.replies[2] = Packet('E', 2, "Stopped"); }, ""},
   };
   for (const auto& [name, direction, fault, heardLast] : cases) {
