@@ -21,6 +21,7 @@ class MemoryTransfer : private TransferEnvironment {
   std::deque<std::string> replies;  // one arrives whenever the engine waits for input; an empty one is silence
   std::function<void(std::string_view)> onSend;  // may add to either
   std::string sent;
+  size_t unsent = 0;  // of that, what is still on its way, until the next wait for output
   bool isPortOpen = true;
   uint32_t now = 0;
 
@@ -69,7 +70,10 @@ class MemoryTransfer : private TransferEnvironment {
   bool IsPortOpen() const override { return isPortOpen; }
   uint32_t Now() const override { return now; }
   void Pause(uint32_t milliseconds) override { now += milliseconds; }
-  void WaitForOutput() override { now += kSilence; }
+  void WaitForOutput() override {
+    now += kSilence;
+    unsent = 0;
+  }
   void HandleMessages() override {}
 
   std::string Read(size_t wanted, size_t /*foreseen*/) override {
@@ -89,7 +93,7 @@ class MemoryTransfer : private TransferEnvironment {
   }
 
   int InCount() override { return static_cast<int>(input.size()); }
-  int OutCount() override { return 0; }
+  int OutCount() override { return static_cast<int>(unsent); }
   void ClearInput() override { input.clear(); }
   void ClearOutput() override {}
   void SetBreak(bool) override {}

@@ -128,8 +128,10 @@ int AwaitPartnersNumber(_TRANSFER& transfer) {
   const KermitPacket answer = xfWaitForInput(transfer, kAnswerWait) ? ReceivePacket(transfer) : KermitPacket();
   if (wasCancelled) xfSetAbort(transfer, true);
   if (answer.type == kKermitError) ShowErrorPacket(transfer, answer.data);
-  // Without an answer, the sender's packet is taken to have arrived.
-  if (answer.type == kKermitNothing) return isSender ? NextPacketNumber(kermit.nSeq) : kermit.nSeq;
+  // Without an answer in that time, the sender's packet is taken to be lost, unless it is still on its way.
+  if (answer.type == kKermitNothing) {
+    return isSender && xfOutCount(transfer) > 0 ? NextPacketNumber(kermit.nSeq) : kermit.nSeq;
+  }
   return isSender && answer.type != kKermitNak ? NextPacketNumber(answer.number) : answer.number;
 }
 

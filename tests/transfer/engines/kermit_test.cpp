@@ -144,8 +144,7 @@ TEST(KermitSend, GivesUpAfterElevenTries) {
   std::deque<std::string> answers(12);
   answers.front() = Ack(0);
   EXPECT_FALSE(line.SendFiles(answers));
-  // The header may have arrived, with its answers lost.
-  EXPECT_EQ(line.sent, kInit + Repeated(kHeader, 11) + Packet('E', 2, "Too many retries"));
+  EXPECT_EQ(line.sent, kInit + Repeated(kHeader, 11) + Packet('E', 1, "Too many retries"));
   EXPECT_EQ(line.filesSkipped, 1);
 }
 
@@ -267,6 +266,21 @@ TEST(Kermit, SideThatEndsTheTransferTellsThePartnerWhy) {
        Packet('E', 3, "Cancelled") + kCancel},
       {"unreadable file", kUpload, [](Kermit& line) { line.files.readablePerFile = 100; },
        Packet('E', 3, "Cannot read file")},
+      {"cancel with the packet unanswered", kUpload,
+       [](Kermit& line) {
+         line.replies = {Ack(0, kParameters), Ack(1), Ack(2), ""};
+         line.onReport = [&](int) { line.abort = line.progress.size() > 2; };
+       },
+       Packet('E', 3, "Cancelled") + kCancel},
+      {"cancel with the packet still on its way", kUpload,
+       [](Kermit& line) {
+         line.replies = {Ack(0, kParameters), Ack(1), Ack(2), ""};
+         line.onReport = [&](int) {
+           line.abort = line.progress.size() > 2;
+           if (line.abort) line.unsent = 10;
+         };
+       },
+       Packet('E', 4, "Cancelled") + kCancel},
       {"cancel while the packet is asked for again", kUpload,
        [](Kermit& line) {
          line.replies = {Ack(0, kParameters), Ack(1), Ack(2), Packet('N', 3)};
