@@ -53,6 +53,8 @@ bool xfIsPortOpen(_TRANSFER& transfer) {
   return false;
 }
 
+bool xfMustCancel(_TRANSFER& transfer) { return xfGetAbort(transfer) || transfer.hasError; }
+
 void CancelTransfer(_TRANSFER& transfer) {
   xfSetAbort(transfer, false);
   // Cut short, a packet would make the far side drop the farewell that follows it.
@@ -66,8 +68,7 @@ void CancelTransfer(_TRANSFER& transfer) {
 }
 
 void xfSendFarewell(_TRANSFER& transfer, std::string_view packet) {
-  // The same test as the transfer thread's, which cancels after the engine.
-  if (xfGetAbort(transfer) || transfer.hasError) {
+  if (xfMustCancel(transfer)) {
     transfer.farewell = packet;
   } else {
     xfSendBlock(transfer, packet);

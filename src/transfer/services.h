@@ -17,6 +17,8 @@ bool xfGetAbort(_TRANSFER& transfer);
 void xfSetAbort(_TRANSFER& transfer, bool abort);
 // False from the moment that the port is being closed.
 bool xfIsPortOpen(_TRANSFER& transfer);
+// Whether the far side gets the cancel sequence once the engine has returned: the host cancelled, or a file failed.
+bool xfMustCancel(_TRANSFER& transfer);
 // Tells the far side to stop, and drops what it still sends. Leaves the abort flag set.
 void CancelTransfer(_TRANSFER& transfer);
 // Sends what tells the far side in its protocol that this side ends the transfer. When the transfer is to be cancelled,

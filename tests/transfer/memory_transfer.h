@@ -57,7 +57,7 @@ class MemoryTransfer : private TransferEnvironment {
   bool Run(int protocol, TransferDirection direction) {
     record.protocol = protocol;
     record.direction = direction;
-    return RunEngine(record) == 0 && !abort && !record.hasError;
+    return RunEngine(record) == 0 && !xfMustCancel(record);
   }
 
   // What the host would find after the transfer.

@@ -87,7 +87,7 @@ bool TransferRun::RunSession() {
 
   const int result = ResultOr(1, [&] { return RunEngine(m_transfer); });
   if (m_parentToDisable) SendStep(kStepEnableParent);
-  const bool mustCancel = xfGetAbort(m_transfer) || m_transfer.hasError;
+  const bool mustCancel = xfMustCancel(m_transfer);
   WithoutThrowing([&] {
     if (mustCancel) CancelTransfer(m_transfer);
     HandBackPort();

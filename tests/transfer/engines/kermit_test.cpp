@@ -41,7 +41,7 @@ struct Kermit : MemoryTransfer {
   // What the partner has heard once the transfer thread has cancelled what it must.
   std::string Heard() {
     onSend = nullptr;
-    if (abort || record.hasError) CancelTransfer(record);
+    if (xfMustCancel(record)) CancelTransfer(record);
     return sent;
   }
 
