@@ -154,9 +154,9 @@ bool CZModem::AwaitAnswerAfterCancel() {
   return false;
 }
 
-// Sends the output and waits until it has left, the line taking some of it within each time that an answer is waited
-// for. Behind CTS that a device that has gone holds off, nothing leaves: to repeat what waits would change nothing, and
-// a stream, which waits for no answer, would wait out a flush for each of the file's blocks.
+// Sends the output and waits until it has left, for as long as the line takes some of it within each time that an
+// answer is waited for. A line that takes nothing, as behind CTS that a device holds off once it has gone, carries no
+// answer either, and a stream, which waits for none, would otherwise wait out a flush for each of the file's blocks.
 bool CZModem::PutOnLine() {
   if (!m_output.empty()) xfSendBlock(m_transfer, std::exchange(m_output, {}));
   return xfFlushOutput(m_transfer) || AwaitLineTaking();
