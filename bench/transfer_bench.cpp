@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "measuring.h"
+#include "rig/fake_device.h"
 #include "rig/process_usage.h"
 #include "transfer/transfer_rig.h"
 
@@ -304,5 +305,34 @@ TEST(Transfer, TimeToGiveUp) {
              Format("%.0f s", seconds[index]));
   }
 }
+
+// Behind CTS that a device holds off once it has gone: from 2 KiB into the file the port takes nothing, and nothing
+// answers. One protocol to a process, since the device holds every port that the library opens.
+class TransferHeld : public testing::TestWithParam<Peer> {};
+
+TEST_P(TransferHeld, TimeToGiveUp) {
+  constexpr DWORD kLongest = 20 * 60 * 1000;
+  FakeDevice device;
+  TransferRig rig;
+  std::optional<Stopwatch> watch;
+  rig.onStatus = [&](int status) {
+    if (watch || status != PW_TRANSFER_TRANSFERRING || GetTransferBytesTransferred(rig.comm) < 2048) return;
+    rig.cable.KillPeer();
+    device.holdsOutput = true;
+    watch.emplace();
+  };
+  rig.cable.SetBaudRate(460'800);
+  rig.StartUpload(GetParam(), {{"a", RandomBytes(1'000'000)}});
+  const bool hasEnded = WaitUntil([&] { return GetTransferStatus(rig.comm) <= PW_TRANSFER_SUCCESS; }, kLongest);
+  EXPECT_TRUE(hasEnded && watch && GetTransferStatus(rig.comm) == PW_TRANSFER_FAILED);
+  PrintRow(Format("%s upload, the line takes nothing after 2 KiB", GetParam().name),
+           Format("%.0f s", watch ? watch->Seconds() : -1));
+  device.holdsOutput = false;
+}
+
+INSTANTIATE_TEST_SUITE_P(Protocols, TransferHeld,
+                         testing::Values(kXModemPeer, kXModemCrcPeer, kXModem1KPeer, kYModemPeer, kYModemGPeer,
+                                         kZModemPeer, kGKermitPeer),
+                         testing::PrintToStringParamName());
 
 }  // namespace

@@ -137,8 +137,10 @@ bool xfSendByte(_TRANSFER& transfer, char byte) { return xfSendBlock(transfer, {
 
 int xfOutCount(_TRANSFER& transfer) { return xfIsPortOpen(transfer) ? transfer.environment.OutCount() : 0; }
 
-void xfFlushOutput(_TRANSFER& transfer) {
-  if (!WaitUntilUnsent(transfer, 0)) xfLog(transfer, "Flushing output buffer failed.");
+bool xfFlushOutput(_TRANSFER& transfer) {
+  if (WaitUntilUnsent(transfer, 0)) return true;
+  xfLog(transfer, "Flushing output buffer failed.");
+  return false;
 }
 
 void xfDrainOutput(_TRANSFER& transfer) { WaitUntilUnsent(transfer, kDrainedCount); }

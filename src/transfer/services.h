@@ -67,8 +67,8 @@ bool xfDropInput(_TRANSFER& transfer, uint32_t silence, uint32_t longest);
 bool xfSendBlock(_TRANSFER& transfer, std::string_view data);
 bool xfSendByte(_TRANSFER& transfer, char byte);
 int xfOutCount(_TRANSFER& transfer);
-// These wait at most ten seconds: until nothing is left to send, or at most 4,096 bytes.
-void xfFlushOutput(_TRANSFER& transfer);
+// These wait at most ten seconds: until nothing is left to send, or at most 4,096 bytes. False when more is left.
+bool xfFlushOutput(_TRANSFER& transfer);
 void xfDrainOutput(_TRANSFER& transfer);
 void xfClearOutput(_TRANSFER& transfer);
 

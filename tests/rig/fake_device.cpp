@@ -106,8 +106,11 @@ void FakeDevice::HookData() {
   }));
   m_hooks.push_back(
       HOOK_IMPORT(ReadFile, [this](HANDLE file, auto... rest) { return !Fails(file) && realReadFile(file, rest...); }));
-  m_hooks.push_back(HOOK_IMPORT(
-      WriteFile, [this](HANDLE file, auto... rest) { return !Fails(file) && realWriteFile(file, rest...); }));
+  m_hooks.push_back(
+      HOOK_IMPORT(WriteFile, [this](HANDLE file, const void* data, DWORD size, DWORD* written, OVERLAPPED* overlapped) {
+        const bool isHeld = holdsOutput && GetFileType(file) != FILE_TYPE_DISK;
+        return !Fails(file) && realWriteFile(file, data, isHeld ? 0 : size, written, overlapped);
+      }));
   m_hooks.push_back(HOOK_IMPORT(WaitCommEvent, [this](HANDLE port, auto... rest) {
     if (Fails(port)) return FALSE;
     const BOOL isDone = realWaitCommEvent(port, rest...);
@@ -119,3 +122,5 @@ void FakeDevice::HookData() {
 FakeClock::FakeClock() : m_hook(HOOK_IMPORT(GetTickCount, [this] { return realGetTickCount() + m_offset; })) {}
 
 void FakeClock::SetTo(DWORD tick) { m_offset = tick - realGetTickCount(); }
+
+DWORD FakeClock::Now() const { return realGetTickCount() + m_offset; }

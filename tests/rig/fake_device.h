@@ -21,6 +21,7 @@ class FakeDevice {
   std::atomic<bool> refusesState = false;
   std::atomic<bool> isUnplugged = false;  // every call fails at once
   std::atomic<bool> dtrHangsUp = true;    // the carrier goes with DTR, as a modem's does
+  std::atomic<bool> holdsOutput = false;  // takes no bytes, as with CTS held off under hardware flow control
 
   // What the library did.
   std::atomic<bool> dtr = false;
@@ -55,6 +56,8 @@ class FakeClock {
 
   void Advance(DWORD milliseconds) { m_offset += milliseconds; }
   void SetTo(DWORD tick);
+  // The tick count that the library sees.
+  DWORD Now() const;
 
  private:
   std::atomic<DWORD> m_offset = 0;

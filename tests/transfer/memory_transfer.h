@@ -21,7 +21,8 @@ class MemoryTransfer : private TransferEnvironment {
   std::deque<std::string> replies;  // one arrives whenever the engine waits for input; an empty one is silence
   std::function<void(std::string_view)> onSend;  // may add to either
   std::string sent;
-  size_t unsent = 0;  // of that, what is still on its way, until the next wait for output
+  size_t unsent = 0;          // of that, what is still on its way, until the next wait for output
+  bool takesNothing = false;  // from now on all that is sent stays on its way, as behind CTS that is held off
   bool isPortOpen = true;
   uint32_t now = 0;
 
@@ -72,7 +73,7 @@ class MemoryTransfer : private TransferEnvironment {
   void Pause(uint32_t milliseconds) override { now += milliseconds; }
   void WaitForOutput() override {
     now += kSilence;
-    unsent = 0;
+    if (!takesNothing) unsent = 0;
   }
   void HandleMessages() override {}
 
@@ -89,6 +90,7 @@ class MemoryTransfer : private TransferEnvironment {
   bool Send(std::string_view data) override {
     sent += data;
     if (onSend) onSend(data);
+    if (takesNothing) unsent += data.size();
     return true;
   }
 

@@ -1,4 +1,5 @@
 // Sending with XModem and YModem.
+#include <climits>
 #include <utility>
 
 #include "transfer/xyzmodem/zmodem.h"
@@ -120,8 +121,9 @@ bool CZModem::SendBlock(std::string_view data, int number) {
     PutByte(~number);
     SendRaw(data);
     SendRaw(CheckBytes(m_blockCheck, data));
-    FlushOutput();
+    const bool hasLeft = PutOnLine();
     if (ReportSentBlock() && IsAborted()) return AwaitAnswerAfterCancel();
+    if (!hasLeft && !IsAborted()) return FailOnLineTakingNothing();
 
     const int answer = m_isStreaming ? TakeStreamingAnswer() : AwaitBlockAnswer();
     if (answer == ACK) {
@@ -149,6 +151,29 @@ bool CZModem::AwaitAnswerAfterCancel() {
   xfSetAbort(m_transfer, false);
   ReadByte(kWaitForAnswerAfterCancel);
   xfSetAbort(m_transfer, true);
+  return false;
+}
+
+// Sends the output and waits until it has left, for as long as the line takes some of it within each time that an
+// answer is waited for. A line that takes nothing, as behind CTS that a device holds off once it has gone, carries no
+// answer either, and a stream, which waits for none, would otherwise wait out a flush for each of the file's blocks.
+bool CZModem::PutOnLine() {
+  if (!m_output.empty()) xfSendBlock(m_transfer, std::exchange(m_output, {}));
+  return xfFlushOutput(m_transfer) || AwaitLineTaking();
+}
+
+bool CZModem::AwaitLineTaking() {
+  std::optional<TimeLimit> limit;
+  for (int unsent = xfOutCount(m_transfer), before = INT_MAX; unsent > 0; unsent = xfOutCount(m_transfer)) {
+    if (unsent < std::exchange(before, unsent)) limit.emplace(m_transfer, Milliseconds(m_timeOut));
+    if (!limit->MayWait()) return false;
+    xfFlushOutput(m_transfer);
+  }
+  return true;
+}
+
+bool CZModem::FailOnLineTakingNothing() {
+  ShowStatus("Time out waiting for the line to take data");
   return false;
 }
 
@@ -186,7 +211,8 @@ int CZModem::TakeStreamingAnswer() {
 bool CZModem::SendEndOfFile() {
   for (int attempt = 0; attempt < kEndOfFileAttempts && !IsAborted(); ++attempt) {
     PurgeInput();
-    SendAtOnce(EOT);
+    PutByte(EOT);
+    if (!PutOnLine() && !IsAborted()) return FailOnLineTakingNothing();
     const int answer = ReadByte(m_timeOut);
     if (answer == ACK) return true;
     if (answer < 0 && IsAborted()) return AwaitAnswerAfterCancel();

@@ -204,6 +204,10 @@ class CZModem {
   std::optional<size_t> ReadBlock(size_t length);
   bool SendBlock(std::string_view data, int number);
   bool AwaitAnswerAfterCancel();
+  bool PutOnLine();
+  bool AwaitLineTaking();
+  // Always false.
+  bool FailOnLineTakingNothing();
   int AwaitBlockAnswer();
   int TakeStreamingAnswer();
   bool SendEndOfFile();

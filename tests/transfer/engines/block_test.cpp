@@ -357,6 +357,43 @@ TEST(BlockSend, AFileThatCannotBeReadToItsEndIsNotEnded) {
   }
 }
 
+// From the third data block on, the far side has gone: nothing comes, and with a line that takes nothing what is sent
+// stays on its way, as behind CTS that a device holds off. That costs no more time than a line that takes it all.
+TEST(BlockSend, GivesUpOnALineThatTakesNothingNoLaterThanOnADeadOne) {
+  for (const int protocol : {kProtocolXModem1K, kProtocolYModem, kProtocolYModemG}) {
+    uint32_t seconds[2] = {};
+    for (const bool takesNothing : {false, true}) {
+      const bool isStreamed = protocol == kProtocolYModemG;
+      MemoryTransfer transfer;
+      transfer.AddFile("a", RandomBytes(100 * kLongBlock));
+      transfer.replies = {isStreamed ? "G" : "C"};
+      int blocks = 0;
+      std::optional<uint32_t> wentWrongAt;
+      transfer.onSend = [&](std::string_view data) {
+        if (wentWrongAt) return;
+        if (data.starts_with(Byte(SOH) + '\0')) transfer.input = isStreamed ? "G" : kAck + "C";
+        if (!data.starts_with(Byte(STX))) return;
+        if (++blocks < 3) {
+          transfer.input = isStreamed ? "" : kAck;
+          return;
+        }
+        wentWrongAt = transfer.now;
+        transfer.replies.clear();
+        transfer.takesNothing = takesNothing;
+      };
+      EXPECT_FALSE(transfer.Run(protocol, kUpload)) << protocol;
+      EXPECT_EQ(transfer.filesDone, 0) << protocol;
+      EXPECT_THAT(transfer.messages, Contains(takesNothing ? "Time out waiting for the line to take data"
+                                              : isStreamed ? "No acknowledgment for last sector"
+                                                           : "Retry count exceeded"))
+          << protocol;
+      ASSERT_TRUE(wentWrongAt) << protocol;
+      seconds[takesNothing] = (transfer.now - *wentWrongAt) / 1000;
+    }
+    EXPECT_LE(seconds[true], seconds[false]) << protocol;
+  }
+}
+
 // ---- All six protocols ----
 
 TEST(DeadLine, EveryProtocolGivesUpInItsOwnTime) {
