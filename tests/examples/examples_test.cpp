@@ -53,7 +53,9 @@ class Checkout {
                     path.c_str()));
     RunShell(Format("cp \"$PORTWRIGHT_ROOT\"/build/Portwright.ocx \"$PORTWRIGHT_ROOT\"/build/libPortwright.a %s/build",
                     path.c_str()));
-    RunShell(Format("cd %s && %s", path.c_str(), QuotedAfter("README.md", "Build it with `").c_str()));
+    const std::string build = QuotedAfter("README.md", "Build it with `");
+    RunShell(Format("cd %s && %s", path.c_str(), build.c_str()));
+    program = folder.Path(build.substr(build.rfind("-o ") + 3));
   }
 
   // In the checkout, from a user's own shell: outside the sandbox that this test runs in.
@@ -74,6 +76,7 @@ class Checkout {
   }
 
   TempFolder folder;
+  std::string program;  // where the README's command puts it
 };
 
 TEST(Examples, TheCProgramAsksAModem) {
@@ -90,10 +93,9 @@ TEST(Examples, TheReadmesCProgramPrintsWhatItGot) {
   const Checkout checkout;
   Cable cable;
   cable.RunPeer("exec " + checkout.folder.LinuxPath("my-device"));
-  const std::string program = checkout.folder.Path("build/program.exe ");
-  EXPECT_THAT(RunProgram(program + cable.PortName()),
+  EXPECT_THAT(RunProgram(checkout.program + " " + cable.PortName()),
               FieldsAre(0, HasSubstr(cable.PortName() + std::string(" answered \"ACME meter 1\""))));
-  EXPECT_THAT(RunProgram(program + "COM99"), FieldsAre(1, HasSubstr("COM99: Port not found")));
+  EXPECT_THAT(RunProgram(checkout.program + " COM99"), FieldsAre(1, HasSubstr("COM99: Port not found")));
 }
 
 // socat has to end with the program, whatever the program did with the port.
