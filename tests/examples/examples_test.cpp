@@ -1,4 +1,6 @@
 // The examples and the documents' recipes, run as a user runs them. The form is tried by scripts/demo.
+#include <sstream>
+
 #include "platform/format.h"
 #include "rig/hayes_modem.h"
 #include "rig/program.h"
@@ -58,21 +60,28 @@ class Checkout {
     program = folder.Path(build.substr(build.rfind("-o ") + 3));
   }
 
-  // In the checkout, from a user's own shell: outside the sandbox that this test runs in.
+  // In the checkout, from a user's own shell: outside the sandbox that this test runs in, and in a session of its own,
+  // which the rig does not end with the shell.
   ProgramResult RunAsUser(const std::string& command, const std::string& path = "$PATH") const {
-    const std::string output = RunShell(
-        Format("cd %s && env -u PORTWRIGHT_SANDBOX -u WINEPREFIX -u DISPLAY PATH=%s bash -c '%s' 2>&1; echo \"$?\"",
-               folder.LinuxPath().c_str(), path.c_str(), command.c_str()));
+    const std::string output = RunShell(Format(
+        "cd %s && env -u PORTWRIGHT_SANDBOX -u WINEPREFIX -u DISPLAY PATH=%s setsid -w bash -c '%s' 2>&1; echo \"$?\"",
+        folder.LinuxPath().c_str(), path.c_str(), command.c_str()));
     const size_t last = output.find_last_of('\n', output.size() - 2) + 1;
     return {std::stoi(output.substr(last)), output.substr(0, last)};
   }
 
-  // The programs still at work in the checkout, socat among them.
+  // The programs still at work in the checkout, socat among them: a line for each, its id first.
   std::string Leftovers() const {
     return RunShell(
         Format("for process in /proc/[0-9]*; do [ \"$(readlink $process/cwd)\" = %s ] && "
-               "tr '\\0' ' ' <$process/cmdline && echo; done; true",
+               "echo \"${process#/proc/} $(tr '\\0' ' ' <$process/cmdline)\"; done; true",
                folder.LinuxPath().c_str()));
+  }
+
+  ~Checkout() {
+    std::istringstream leftovers(Leftovers());
+    for (std::string line; std::getline(leftovers, line);)
+      RunShell("kill " + line.substr(0, line.find(' ')) + "; true");
   }
 
   TempFolder folder;
