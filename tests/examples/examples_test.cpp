@@ -169,4 +169,25 @@ TEST(Examples, TheLookUpRecipeReadsALineThatEndsWithLF) {
               FieldsAre(0, StartsWith("ACME meter 1\n\r\ndone")));
 }
 
+// Wine's VBScript has no ChrW, so the two kanji are in the script's own text, which is read in the ANSI code page too:
+// 93 FA 96 7B in code page 932, and four characters in 1252.
+TEST(Examples, AProjectFileHoldsTheCodePageOfTheMachineThatSavedIt) {
+  const std::string project = WindowsPathOf(RigVariable("PORTWRIGHT_SANDBOX") + "/code_page.pwp");
+  const auto run = [&](const std::string& name, const std::string& lines) {
+    const TempFolder folder;
+    WriteWholeFile(folder.Path(name), "Set comm = CreateObject(\"Portwright.CommControl\")\ncomm.ProjectFilename = \"" +
+                                          project + "\"\n" + lines + "WScript.Echo Len(comm.CommPort)\n");
+    return RunProgram("cscript //nologo " + folder.Path(name));
+  };
+  if (IsJapaneseRun()) {
+    EXPECT_THAT(run("save.vbs", "comm.CommPort = \"\x93\xFA\x96\x7B modem\"\ncomm.DoCommand 3\n"),
+                FieldsAre(0, "8\r\n"));
+    return;
+  }
+  RegisterControl();
+  EXPECT_THAT(RunTestInJapanese(), HasSubstr("[  PASSED  ] 1 test."));
+  EXPECT_THAT(ReadWholeFile(project), HasSubstr("Port=\x93\xFA\x96\x7B modem\r\n"));
+  EXPECT_THAT(run("open.vbs", "comm.DoCommand 2\n"), FieldsAre(0, "10\r\n"));
+}
+
 }  // namespace
