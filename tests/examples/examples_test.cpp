@@ -116,13 +116,19 @@ TEST(Examples, TheReadmesRecipeGivesAProgramAPortAndTakesItAway) {
   RunShell("mkdir " + checkout.folder.LinuxPath("bin"));
   WriteWholeFile(checkout.folder.Path("bin/socat"), "#!/bin/sh\nexec sleep 600\n");  // one that never makes the port
   RunShell("chmod +x " + checkout.folder.LinuxPath("bin/socat"));
+  // A terminal device for one that the machine has: the near end of a cable, with the device at the far end.
+  Cable cable;
+  cable.RunPeer("exec " + checkout.folder.LinuxPath("my-device"));  // elsewhere than the checkout
+  const std::string terminal = RunShell(Format("readlink -n \"$WINEPREFIX/dosdevices/com%d\"", cable.PortNumber()));
   const struct {
-    const char* command;
+    std::string command;
     const char* path;
     int status;
     Matcher<std::string> output;
   } cases[] = {
       {"source recipe", "$PATH", 0, AllOf(HasSubstr("ACME meter 1\r\n"), HasSubstr("COM5 answered \"ACME meter 1\""))},
+      {"scripts/port COM5 " + terminal + " scripts/wine build/program.exe COM5", "$PATH", 0,
+       Eq("COM5 answered \"ACME meter 1\"\r\n")},
       {"scripts/port COM5 ./my-device scripts/wine cmd /c exit", "$PATH", 0, IsEmpty()},
       {"scripts/port COM5 ./my-device true", "$PWD/bin:$PATH", 1, Eq("port: socat made no COM5 in 10 seconds\n")},
       {"scripts/port 5 ./my-device true", "$PATH", 1, Eq("port: 5 is not a port name such as COM5\n")},
