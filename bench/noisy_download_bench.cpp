@@ -54,7 +54,7 @@ std::string Ratios(const std::vector<std::optional<double>>& ours, const std::ve
     least = std::min(least, *ours[seed] / *theirs[seed]);
     most = std::max(most, *ours[seed] / *theirs[seed]);
   }
-  return Format("%.2f (%.2f to %.2f)", sum / theirSum, least, most);
+  return Format("%.2f (%.2f to %.2f), %.0f s against %.0f", sum / theirSum, least, most, sum, theirSum);
 }
 
 // The library takes pieces of at most 1,024 bytes, and a sender of longer ones is asked to send them again. Its time
