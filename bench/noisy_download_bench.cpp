@@ -67,7 +67,8 @@ TEST(Transfer, NoisyZModemDownloadFromASenderOf8KiB) {
   });
   const auto ours = OverThePatterns([&](unsigned seed) { return DownloadOnNoisyLine(kZModem8KPeer, file, seed); });
   const auto oursFromSz = OverThePatterns([&](unsigned seed) { return DownloadOnNoisyLine(kZModemPeer, file, seed); });
-  PrintRow(Format("ZModem download from sz --try-8k at %d baud, 1 byte in %d damaged", kLine.baudRate, kLine.oneByteIn),
+  PrintRow(Format("ZModem download of %u bytes from sz --try-8k at %d baud, 1 byte in %d damaged",
+                  static_cast<unsigned>(file.contents.size()), kLine.baudRate, kLine.oneByteIn),
            Format("%s of rz's time", Ratios(ours, rz).c_str()));
   PrintRow("  the same against the library's own from sz", Ratios(ours, oursFromSz));
 }
