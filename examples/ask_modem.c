@@ -1,6 +1,8 @@
 /* ask_modem PORT COMMAND: sends a modem one command and prints its answer, with the exported functions alone.
  *
- *   i686-w64-mingw32-gcc -Iinclude examples/ask_modem.c -Lbuild -lPortwright -o ask_modem.exe
+ *   i686-w64-mingw32-gcc -Iinclude examples/ask_modem.c -Lbuild -lPortwright -o build/ask_modem.exe
+ *
+ * The program loads build/Portwright.ocx as it starts, so it is built beside it.
  */
 #include <stdio.h>
 #include <string.h>

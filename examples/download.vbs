@@ -1,11 +1,14 @@
 ' cscript download.vbs PORT FILE FOLDER
-' Asks the shell at the far end of a port for a file, and receives it with ZModem into a folder.
+' Asks the shell at the far end of a port for a file, and receives it with ZModem into a folder. PORT is a number (5 is
+' COM5) or a port's name.
 Option Explicit
 
-Dim comm
+Dim comm, port
 Set comm = CreateObject("Portwright.CommControl")
 comm.AutoReceive = False
-comm.CommPort = WScript.Arguments(0)
+port = WScript.Arguments(0)
+If IsNumeric(port) Then port = CLng(port)  ' an argument is a text, and a text is taken as a name
+comm.CommPort = port
 comm.Settings = "115200,n,8,1"
 comm.PortOpen = True
 If Not comm.PortOpen Then
