@@ -2,6 +2,7 @@
 // moves the clock. It includes no Windows header.
 #pragma once
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <utility>
@@ -98,7 +99,7 @@ class MemoryTransfer : private TransferEnvironment {
   int OutCount() override { return static_cast<int>(unsent); }
   void ClearInput() override { input.clear(); }
   void ClearOutput() override {
-    sent.resize(sent.size() - unsent);
+    sent.resize(sent.size() - std::min(unsent, sent.size()));
     unsent = 0;
   }
   void SetBreak(bool) override {}
