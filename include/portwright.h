@@ -426,7 +426,8 @@ int WINAPI GetCaptureMode(HWND comm);
  * backslash lies in the folder of SetXferPath. With an empty name Download takes the sender's, or makes one up. */
 int WINAPI Upload(HWND comm, const char* name);
 int WINAPI Download(HWND comm, const char* name);
-/* Both cancel the whole transfer. It fails when the far side has been quiet for two seconds. */
+/* Both cancel the whole transfer. It fails when the far side has been quiet for two seconds, unless Kermit had
+ * already finished the batch. */
 void WINAPI AbortTransfer(HWND comm);
 void WINAPI AbortCurrentFile(HWND comm);
 void WINAPI WaitUntilTransferIsFinished(HWND comm);

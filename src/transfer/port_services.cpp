@@ -41,9 +41,21 @@ TimeLimit::TimeLimit(_TRANSFER& transfer, uint32_t milliseconds)
 
 uint32_t TimeLimit::Remaining() const { return m_length - std::min(m_transfer.environment.Now() - m_start, m_length); }
 
-bool TimeLimit::MayWait() const { return xfIsPortOpen(m_transfer) && !xfGetAbort(m_transfer) && Remaining() > 0; }
+bool TimeLimit::MayWait() const {
+  const CancelHold* hold = m_transfer.cancelHold;
+  return xfIsPortOpen(m_transfer) && !xfGetAbort(m_transfer) && Remaining() > 0 && (!hold || hold->Remaining() > 0);
+}
 
-bool xfGetAbort(_TRANSFER& transfer) { return transfer.environment.Notify(kXferAbortFlag, 0) != 0; }
+CancelHold::CancelHold(_TRANSFER& transfer, uint32_t milliseconds)
+    : m_transfer(transfer),
+      m_outer(std::exchange(transfer.cancelHold, this)),
+      m_limit(transfer, m_outer ? std::min(milliseconds, m_outer->Remaining()) : milliseconds) {}
+
+CancelHold::~CancelHold() { m_transfer.cancelHold = m_outer; }
+
+bool xfGetAbort(_TRANSFER& transfer) {
+  return !transfer.cancelHold && transfer.environment.Notify(kXferAbortFlag, 0) != 0;
+}
 
 void xfSetAbort(_TRANSFER& transfer, bool abort) { transfer.environment.SetAbort(abort); }
 
@@ -53,17 +65,21 @@ bool xfIsPortOpen(_TRANSFER& transfer) {
   return false;
 }
 
-bool xfMustCancel(_TRANSFER& transfer) { return xfGetAbort(transfer) || transfer.hasError; }
+bool xfMustCancel(_TRANSFER& transfer) {
+  return transfer.hasError || (!transfer.hasFarSideEnded && xfGetAbort(transfer));
+}
 
 void CancelTransfer(_TRANSFER& transfer) {
-  xfSetAbort(transfer, false);
-  // Cut short, a packet would make the far side drop the farewell that follows it.
-  if (transfer.farewell.empty()) xfClearOutput(transfer);
-  xfSendBlock(transfer, std::exchange(transfer.farewell, {}) + std::string(kCancelLength, '\x18') +
-                            std::string(kCancelLength, '\b'));
-  xfFlushOutput(transfer);
-  xfDropInput(transfer, kSilenceAfterCancel, kLongestAfterCancel);
-  xfClearInput(transfer);
+  {
+    const CancelHold hold(transfer, kFlushLimit + kLongestAfterCancel);
+    // Cut short, a packet would make the far side drop the farewell that follows it, or be the farewell itself.
+    if (transfer.farewell.empty() && !transfer.hasQueuedFarewell) xfClearOutput(transfer);
+    xfSendBlock(transfer, std::exchange(transfer.farewell, {}) + std::string(kCancelLength, '\x18') +
+                              std::string(kCancelLength, '\b'));
+    xfFlushOutput(transfer);
+    xfDropInput(transfer, kSilenceAfterCancel, kLongestAfterCancel);
+    xfClearInput(transfer);
+  }
   xfSetAbort(transfer, true);
 }
 
@@ -71,7 +87,7 @@ void xfSendFarewell(_TRANSFER& transfer, std::string_view packet) {
   if (xfMustCancel(transfer)) {
     transfer.farewell = packet;
   } else {
-    xfSendBlock(transfer, packet);
+    transfer.hasQueuedFarewell = xfSendBlock(transfer, packet);
   }
 }
 
@@ -113,7 +129,9 @@ int xfReceiveByte(_TRANSFER& transfer, uint32_t milliseconds) {
 
 bool xfDropInput(_TRANSFER& transfer, uint32_t silence, uint32_t longest) {
   const TimeLimit limit(transfer, longest);
-  while (limit.MayWait() && xfReceiveByte(transfer, silence) != kNoByte) SetReadAhead(transfer, {});
+  while (limit.MayWait() && xfReceiveByte(transfer, std::min(silence, limit.Remaining())) != kNoByte) {
+    SetReadAhead(transfer, {});
+  }
   return xfIsPortOpen(transfer);
 }
 

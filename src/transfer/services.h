@@ -17,7 +17,8 @@ bool xfGetAbort(_TRANSFER& transfer);
 void xfSetAbort(_TRANSFER& transfer, bool abort);
 // False from the moment that the port is being closed.
 bool xfIsPortOpen(_TRANSFER& transfer);
-// Whether the far side gets the cancel sequence once the engine has returned: the host cancelled, or a file failed.
+// Whether the far side gets the cancel sequence once the engine has returned: the host cancelled, or a file failed. Not
+// for a cancel that came once the far side had finished.
 bool xfMustCancel(_TRANSFER& transfer);
 // Tells the far side to stop, and drops what it still sends. Leaves the abort flag set.
 void CancelTransfer(_TRANSFER& transfer);
@@ -38,6 +39,25 @@ class TimeLimit {
   _TRANSFER& m_transfer;
   uint32_t m_start;
   uint32_t m_length;
+};
+
+// For what is still owed across the line once this side has chosen to stop: inside it a cancel ends no wait, and every
+// wait ends by its deadline, which also bounds those of a hold inside it. The abort flag reads clear inside it, but is
+// left as it is: a cancel that was there at the start or that comes meanwhile is there again at the end. The port's
+// closing still ends every wait.
+class CancelHold {
+ public:
+  CancelHold(_TRANSFER& transfer, uint32_t milliseconds);
+  CancelHold(const CancelHold&) = delete;
+  CancelHold& operator=(const CancelHold&) = delete;
+  ~CancelHold();
+
+  uint32_t Remaining() const { return m_limit.Remaining(); }
+
+ private:
+  _TRANSFER& m_transfer;
+  const CancelHold* m_outer;
+  TimeLimit m_limit;
 };
 
 // ---- The port ----

@@ -24,6 +24,7 @@ inline constexpr int64_t kUnknownSize = 2'000'000'000;
 inline constexpr int64_t kLargestFile = INT32_MAX;
 
 class TransferEnvironment;
+class CancelHold;
 
 struct _TRANSFER {
   // For the engines.
@@ -35,6 +36,10 @@ struct _TRANSFER {
   int64_t receivePosition = 0;  // includes what a resumed file already had
   bool hasError = false;        // a file failed: the far side gets the cancel sequence, and the transfer fails
   std::string farewell{};       // this side's end in the words of the protocol, which the cancel sends first
+  // The farewell went at once: the cancel must not cut it short.
+  bool hasQueuedFarewell = false;
+  // The far side has finished the transfer: a cancel would reach nobody.
+  bool hasFarSideEnded = false;
   KermitState kermit{};
   // By the far side, which may have sent more than its request: what waits in the input at the start is not stray.
   bool isRequestedByFarSide = false;
@@ -46,6 +51,8 @@ struct _TRANSFER {
   size_t readAheadUsed = 0;
   size_t expected = 0;  // bytes that are known to follow those
   size_t foreseen = 0;  // and that are likely to follow those
+  // The innermost hold of a cancel, whose deadline bounds every wait.
+  const CancelHold* cancelHold = nullptr;
 };
 
 inline _TRANSFER InitTransfer(TransferEnvironment& environment, TransferFileSystem& files) {

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <numeric>
 #include <tuple>
 #include <utility>
@@ -142,6 +143,131 @@ INSTANTIATE_TEST_SUITE_P(, KermitEnding,
                          [](const testing::TestParamInfo<std::tuple<Peer, Ending>>& info) {
                            return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
                          });
+
+// When the host cancels: from its own thread, as a Cancel button or a host that polls the count does, or from the
+// status event, while the packet that it reports is still on its way. Looks from the host's thread come at any point of
+// an exchange: with the answer to a packet read whole, read in part or still to come, or a packet still going out, and
+// near the end of the file with the last answers.
+struct CancelMoment {
+  const char* name;
+  bool isUpload;
+  int baudRate;
+  long bytes;  // that have crossed
+  bool isFromEvent;
+  long fileSize = 200'000;
+};
+
+// The bytes of the last data packet.
+constexpr long kLastExchanges = 90;
+
+constexpr CancelMoment kCancelMoments[] = {
+    {"UploadInTheFirstPackets", true, 115'200, 1, false},
+    {"UploadAt10K", true, 115'200, 10'000, false},
+    {"UploadAt20K", true, 115'200, 20'000, false},
+    {"UploadAtTheEnd", true, 115'200, 19'999, false, 20'000},
+    {"DownloadInTheFirstPackets", false, 115'200, 1, false},
+    {"DownloadAt10K", false, 115'200, 10'000, false},
+    {"DownloadAt20K", false, 115'200, 20'000, false},
+    {"DownloadAtTheEnd", false, 115'200, 19'999, false, 20'000},
+    {"SlowUploadInTheFirstPackets", true, 9'600, 1, false},
+    {"SlowUploadFromTheEvent", true, 9'600, 1'000, true},
+    {"SlowDownloadInTheFirstPackets", false, 9'600, 1, false},
+    {"SlowDownloadFromTheEvent", false, 9'600, 1'000, true},
+};
+
+// The events of a host that polls go to a callback, on the transfer's thread, so that its looks come at any moment.
+int CALLBACK IgnoreEvent(HWND, int, int) { return 0; }
+
+class KermitCancel : public TransferTest, public testing::WithParamInterface<std::tuple<Peer, CancelMoment>> {};
+
+// Told in time, a peer ends at once. Told with a number that it has done with, it goes on for minutes, and its
+// retries spoil the next transfer on the port.
+TEST_P(KermitCancel, PeerEndsWithinFiveSecondsAndTheNextDownloadSucceeds) {
+  const auto [peer, moment] = GetParam();
+  SetSettings(comm, Format("%d,n,8,1", moment.baudRate).c_str());
+  cable.SetBaudRate(moment.baudRate);
+  bool hasCancelled = false;
+  const auto cancelOnce = [&] {
+    if (hasCancelled || GetTransferBytesTransferred(comm) < moment.bytes) return;
+    hasCancelled = true;
+    AbortTransfer(comm);
+  };
+  onStatus = [&](int status) {
+    if (moment.isFromEvent && status == PW_TRANSFER_TRANSFERRING) cancelOnce();
+  };
+  if (!moment.isFromEvent) SetEventHandler(comm, IgnoreEvent);
+  const std::vector<NamedFile> files{{"cut.bin", RandomBytes(moment.fileSize)}};
+  moment.isUpload ? StartUpload(peer, files) : StartDownload(peer, files);
+  // Such a host is busy between its looks.
+  constexpr DWORD kLookEvery = 20;
+  for (const DWORD start = GetTickCount(); GetTransferStatus(comm) > PW_TRANSFER_SUCCESS;) {
+    ASSERT_LT(GetTickCount() - start, 4 * kPatience) << "still transferring";
+    Sleep(kLookEvery);
+    DispatchWaitingMessages();
+    if (!moment.isFromEvent) cancelOnce();
+  }
+  EXPECT_TRUE(hasCancelled);
+  const int status = GetTransferStatus(comm);
+  const int peerStatus = cable.WaitForPeer(Cable::kFar, 5000);
+  EXPECT_NE(peerStatus, -1) << "still running";
+  std::printf("cancelled at %ld bytes: status %d, the peer's %d\n", GetTransferBytesTransferred(comm), status,
+              peerStatus);
+  // Only a cancel that comes in the last exchanges may be too late: then both sides have finished well.
+  if (moment.fileSize - moment.bytes > kLastExchanges) {
+    EXPECT_EQ(status, PW_TRANSFER_FAILED);
+  }
+  EXPECT_EQ(peerStatus == 0, status == PW_TRANSFER_SUCCESS) << peerStatus;
+  onStatus = nullptr;
+  SetEventHandler(comm, nullptr);
+  cable.SetBaudRate(0);
+  SetSettings(comm, "115200,n,8,1");
+  const std::vector<NamedFile> good{{"good.bin", RandomBytes(5000)}, {"next.bin", RandomBytes(300)}};
+  ExpectDownload(peer, good);
+}
+
+INSTANTIATE_TEST_SUITE_P(, KermitCancel,
+                         testing::Combine(testing::Values(kGKermitPeer, kCKermitPeer),
+                                          testing::ValuesIn(kCancelMoments)),
+                         [](const testing::TestParamInfo<std::tuple<Peer, CancelMoment>>& info) {
+                           return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+                         });
+
+// The test is the sender until its first data packet is answered. Then a program takes its place that sends a byte
+// that makes no packet, or garbage that goes on trickling, while the library waits for the answer after the host's
+// cancel. That wait lasts a second whatever comes; the cancel then drops what arrives until the line has been quiet for
+// two seconds, or for ten seconds in all.
+TEST_F(Kermit, CancelEndsInItsTimeWhateverComesAfterIt) {
+  constexpr DWORD kAnswerWait = 1000, kQuiet = 2000, kLongestDrop = 10'000;
+  // For the events, and a loaded machine.
+  constexpr DWORD kSlack = 1500;
+  const struct {
+    const char* name;
+    const char* source;
+    DWORD drop;
+  } cases[] = {
+      {"a stray byte, then silence", "sleep 0.3; printf '\\n'; exec sleep 100", kQuiet},
+      {"garbage that trickles", "sleep 0.3; while :; do printf x; sleep 0.9; done", kLongestDrop},
+  };
+  for (const auto& [name, source, drop] : cases) {
+    SetProtocol(comm, PW_PROTOCOL_KERMIT);
+    ASSERT_TRUE(Download(comm, "")) << name;
+    int number = 0;
+    for (const std::string& packet : {Packet('S', 0), Packet('F', 1, "a"), Packet('D', 2, "abc")}) {
+      cable.Send(packet);
+      ASSERT_EQ(cable.ReceiveThrough("\r").substr(2, 2), Packet('Y', number++).substr(2, 2)) << name;
+    }
+    FillLineWithGarbage(source);
+    const DWORD cancelledAt = GetTickCount();
+    AbortTransfer(comm);
+    EXPECT_TRUE(WaitUntil([&] { return GetTransferStatus(comm) <= PW_TRANSFER_SUCCESS; }, kAnswerWait + drop + kSlack))
+        << name << ": " << GetTickCount() - cancelledAt << " ms";
+    ASSERT_EQ(AwaitEnd(), PW_TRANSFER_FAILED) << name;
+    std::printf("%s: the status %lu ms after the cancel\n", name, GetTickCount() - cancelledAt);
+    cable.KillPeer();
+    cable.SetBaudRate(0);
+    DeleteFileA(local.Path("a").c_str());
+  }
+}
 
 enum Trouble { kLineDies, kPeerCancels, kHostCancels, kGarbage };
 

@@ -2,6 +2,7 @@
 // moves the clock. It includes no Windows header.
 #pragma once
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <utility>
@@ -20,6 +21,7 @@ class MemoryTransfer : private TransferEnvironment {
   std::string input;                // has arrived
   std::deque<std::string> replies;  // one arrives whenever the engine waits for input; an empty one is silence
   std::function<void(std::string_view)> onSend;  // may add to either
+  std::function<void()> onArrival;               // once a reply has arrived, before it is read
   std::string sent;
   size_t unsent = 0;          // of that, what is still on its way, until the next wait for output
   bool takesNothing = false;  // from now on all that is sent stays on its way, as behind CTS that is held off
@@ -82,6 +84,7 @@ class MemoryTransfer : private TransferEnvironment {
     if (wait && input.empty() && !replies.empty()) {
       input = std::move(replies.front());
       replies.pop_front();
+      if (onArrival) onArrival();
     }
     if (wait && input.empty()) now += kSilence;
     return std::exchange(input, {});
@@ -97,7 +100,10 @@ class MemoryTransfer : private TransferEnvironment {
   int InCount() override { return static_cast<int>(input.size()); }
   int OutCount() override { return static_cast<int>(unsent); }
   void ClearInput() override { input.clear(); }
-  void ClearOutput() override {}
+  void ClearOutput() override {
+    sent.resize(sent.size() - std::min(unsent, sent.size()));
+    unsent = 0;
+  }
   void SetBreak(bool) override {}
 
   intptr_t Notify(XferCallbackCode code, intptr_t argument) override {

@@ -30,7 +30,10 @@ template <class Handler>
 char WithNextPacket(_TRANSFER& transfer, Handler onPacket) {
   if (IsOutOfTries(transfer.kermit.cTries)) return GiveUp(transfer, kTooManyTries);
   const KermitPacket packet = ReceivePacket(transfer);
-  if (packet.type == kKermitNothing) return ReplyAndStay(transfer, kKermitNak, transfer.kermit.nSeq);
+  if (packet.type == kKermitNothing) {
+    // After a cancel the packet asked for again would be the answer that the error packet has to wait for.
+    return xfGetAbort(transfer) ? char{kKermitAbort} : ReplyAndStay(transfer, kKermitNak, transfer.kermit.nSeq);
+  }
   if (packet.type != kKermitError) return onPacket(packet);
   ShowErrorPacket(transfer, packet.data);
   return kKermitAbort;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "transfer/transfer_files.h"
@@ -32,4 +33,6 @@ struct KermitState {
   std::string reason;             // why this side ends the transfer, for the partner
   bool isEndedByPartner = false;  // with an error packet, which needs no answer
   bool isPartnersTurn = false;    // it has yet to answer the last packet that this side sent
+  int nReceived = 0;              // the number of the last packet received, which a sender is on until it is answered
+  std::optional<std::string> abCutShort;  // what had come of a packet after its mark when a cancel ended the read
 };

@@ -55,15 +55,14 @@ void SkipRestOfPacket(_TRANSFER& transfer) {
   }
 }
 
-enum class Attempt { kComplete, kNewMark, kBroken };
+enum class Attempt { kComplete, kNewMark, kBroken, kCutShort };
 
-// Reads from the length up to and including the check.
+// Reads from the length up to and including the check, on from what the body holds.
 Attempt ReadBody(_TRANSFER& transfer, std::string& body) {
-  body.clear();
-  for (size_t size = 1; body.size() < size;) {
+  for (size_t size = body.empty() ? 1 : 1 + UnChar(body.front()); body.size() < size;) {
     int byte = xfReceiveByte(transfer, kByteWait);
     // Taken for data, a missing byte would pass the six-bit check now and then.
-    if (byte == kNoByte) return Attempt::kBroken;
+    if (byte == kNoByte) return xfGetAbort(transfer) ? Attempt::kCutShort : Attempt::kBroken;
     const bool isCheck = !body.empty() && body.size() == size - 1;
     if (!transfer.kermit.fImage && !isCheck) byte &= kSevenBits;
     // No packet holds a bare mark: this one was cut short, and the next one begins.
@@ -78,10 +77,14 @@ Attempt ReadBody(_TRANSFER& transfer, std::string& body) {
   return Attempt::kComplete;
 }
 
-KermitPacket ReadMarkedPacket(_TRANSFER& transfer) {
-  std::string body;
-  for (int attempts = 0; attempts < kAttemptLimit && !xfGetAbort(transfer); ++attempts) {
+// After a cancel it reads on only as far as what has come, and keeps the rest of the packet for the wait that follows.
+KermitPacket ReadMarkedPacket(_TRANSFER& transfer, std::string body) {
+  for (int attempts = 0; attempts < kAttemptLimit; ++attempts, body.clear()) {
     const Attempt attempt = ReadBody(transfer, body);
+    if (attempt == Attempt::kCutShort) {
+      transfer.kermit.abCutShort = std::move(body);
+      return {};
+    }
     if (attempt == Attempt::kBroken) break;
     if (attempt == Attempt::kNewMark) continue;
     const int end = xfReceiveByte(transfer, kByteWait);
@@ -106,7 +109,8 @@ KermitPacket ReadMarkedPacket(_TRANSFER& transfer) {
 }
 
 std::string ErrorField(const KermitState& kermit, std::string_view reason) {
-  const size_t room = (kermit.cbMaxPacket > 0 ? kermit.cbMaxPacket : kDefaultLongestPacket) - kKermitOverhead;
+  const int longest = kermit.cbMaxPacket > 0 ? kermit.cbMaxPacket : kDefaultLongestPacket;
+  const size_t room = std::max(longest - kKermitOverhead, 0);
   std::string field;
   for (const char byte : reason) {
     std::string encoded;
@@ -118,21 +122,30 @@ std::string ErrorField(const KermitState& kermit, std::string_view reason) {
 }
 
 // A partner heeds only an error packet with the number that it is on, and may drop what arrives while it sends. So
-// where it has a packet to answer, the error packet waits for that answer, which is usually on its way.
-int AwaitPartnersNumber(_TRANSFER& transfer) {
-  const KermitState& kermit = transfer.kermit;
-  if (!kermit.isPartnersTurn) return kermit.nSeq;
+// where it has a packet to answer, the error packet waits for that answer, which is usually on its way, or reads the
+// rest of one that a cancel cut short. A sender is on the number of the packet that has come, until it is answered.
+// Nothing when the answer ends the batch: the partner has finished.
+std::optional<int> AwaitPartnersNumber(_TRANSFER& transfer) {
+  KermitState& kermit = transfer.kermit;
   const bool isSender = transfer.direction == kUpload;
-  const bool wasCancelled = xfGetAbort(transfer);
-  if (wasCancelled) xfSetAbort(transfer, false);
-  const KermitPacket answer = xfWaitForInput(transfer, kAnswerWait) ? ReceivePacket(transfer) : KermitPacket();
-  if (wasCancelled) xfSetAbort(transfer, true);
+  if (!kermit.isPartnersTurn) return isSender ? kermit.nSeq : kermit.nReceived;
+  KermitPacket answer;
+  {
+    // In all, whatever arrives: stray bytes do not make it a packet's full time-outs.
+    const CancelHold hold(transfer, kAnswerWait);
+    if (kermit.abCutShort || xfWaitForInput(transfer, kAnswerWait)) answer = ReceivePacket(transfer);
+  }
   if (answer.type == kKermitError) ShowErrorPacket(transfer, answer.data);
   // Without an answer in that time, the sender's packet is taken to be lost, unless it is still on its way.
   if (answer.type == kKermitNothing) {
     return isSender && xfOutCount(transfer) > 0 ? NextPacketNumber(kermit.nSeq) : kermit.nSeq;
   }
-  return isSender && answer.type != kKermitNak ? NextPacketNumber(answer.number) : answer.number;
+  if (!isSender || answer.type == kKermitNak) return answer.number;
+  if (kermit.chState == kKermitBreak && answer.type == kKermitAck && answer.number == kermit.nSeq) {
+    kermit.chState = kKermitComplete;
+    return std::nullopt;
+  }
+  return NextPacketNumber(answer.number);
 }
 
 // Told nothing, the partner would go on until its own tries ran out, and its repeats would meet the next transfer on
@@ -142,9 +155,9 @@ void TellPartnerWhy(_TRANSFER& transfer) {
   if (kermit.isEndedByPartner || !xfIsPortOpen(transfer)) return;
   std::string_view reason = kermit.reason;
   if (reason.empty()) reason = xfGetAbort(transfer) ? kCancelled : kFailed;
-  const int number = AwaitPartnersNumber(transfer);
-  if (kermit.isEndedByPartner) return;
-  xfSendFarewell(transfer, BuildPacket(kermit, kKermitError, number, ErrorField(kermit, reason)));
+  const std::optional<int> number = AwaitPartnersNumber(transfer);
+  if (!number || kermit.isEndedByPartner) return;
+  xfSendFarewell(transfer, BuildPacket(kermit, kKermitError, *number, ErrorField(kermit, reason)));
 }
 
 bool ShowText(_TRANSFER& transfer, const char* label, std::string_view text) {
@@ -172,12 +185,17 @@ bool SendPacket(_TRANSFER& transfer, char type, int number, std::string_view dat
 
 KermitPacket ReceivePacket(_TRANSFER& transfer) {
   return GuardedOr(KermitPacket(), transfer, "Kermit: ReceivePacket", [&] {
-    if (!FindMark(transfer)) {
+    KermitState& kermit = transfer.kermit;
+    const std::optional<std::string> begun = std::exchange(kermit.abCutShort, std::nullopt);
+    if (!begun && !FindMark(transfer)) {
       SkipRestOfPacket(transfer);
       return KermitPacket();
     }
-    KermitPacket packet = ReadMarkedPacket(transfer);
-    if (packet.type != kKermitNothing) transfer.kermit.isPartnersTurn = false;
+    KermitPacket packet = ReadMarkedPacket(transfer, begun.value_or(std::string()));
+    if (packet.type != kKermitNothing) {
+      kermit.isPartnersTurn = false;
+      kermit.nReceived = packet.number;
+    }
     return packet;
   });
 }
@@ -230,16 +248,17 @@ void InitKermit(_TRANSFER& transfer) {
 bool RunStates(_TRANSFER& transfer, std::span<const KermitStep> steps) {
   KermitState& kermit = transfer.kermit;
   const ScopeExit closeFile([&] { kermit.hFile.reset(); });
-  for (kermit.chState = steps.front().state; !xfGetAbort(transfer);) {
+  // The record may have served a session before.
+  transfer.hasFarSideEnded = transfer.hasQueuedFarewell = false;
+  // Complete before cancelled: a cancel that comes as the last answer goes out is too late to tell the partner.
+  for (kermit.chState = steps.front().state; kermit.chState != kKermitComplete && !xfGetAbort(transfer);) {
     const auto step = std::ranges::find(steps, kermit.chState, &KermitStep::state);
-    if (step == steps.end()) {
-      if (kermit.chState == kKermitComplete) return true;
-      break;
-    }
+    if (step == steps.end()) break;
     kermit.chState = GuardedState(transfer, step->label, [&] { return step->run(transfer); });
   }
-  TellPartnerWhy(transfer);
-  return false;
+  if (kermit.chState != kKermitComplete) TellPartnerWhy(transfer);
+  transfer.hasFarSideEnded = kermit.chState == kKermitComplete;
+  return transfer.hasFarSideEnded;
 }
 
 void ShowMessage(_TRANSFER& transfer, std::string_view text) { ShowText(transfer, "Kermit: ShowMessage", text); }

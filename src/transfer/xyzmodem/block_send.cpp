@@ -148,9 +148,8 @@ bool CZModem::SendBlock(std::string_view data, int number) {
 // with the block: they would never hear it. It goes once the receiver has answered and waits for what comes next. A
 // missing answer is no time-out here. Always false.
 bool CZModem::AwaitAnswerAfterCancel() {
-  xfSetAbort(m_transfer, false);
+  const CancelHold hold(m_transfer, Milliseconds(kWaitForAnswerAfterCancel));
   ReadByte(kWaitForAnswerAfterCancel);
-  xfSetAbort(m_transfer, true);
   return false;
 }
 

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "platform/format.h"
 #include "transfer/kermit_wire.h"
 #include "transfer/memory_transfer.h"
@@ -31,6 +33,7 @@ struct Kermit : MemoryTransfer {
     onSend = [&](std::string_view packet) {
       const size_t mark = packet.find('\1');
       packets.emplace_back(packet);
+      if (onPacket) onPacket(packet);
       replies.push_back(answers.empty() ? Ack(packet[mark + 2] - ' ', packet[mark + 3] == 'S' ? kParameters : "")
                                         : answers.front());
       if (!answers.empty()) answers.pop_front();
@@ -46,7 +49,17 @@ struct Kermit : MemoryTransfer {
   }
 
   std::vector<std::string> packets;
+  std::function<void(std::string_view)> onPacket;  // as it goes out
 };
+
+// The host cancels once the engine has read what came with the reply that it makes arrive.
+void CancelWhenArrived(Kermit& line, std::string reply, std::string rest = {}) {
+  line.onArrival = [&line, reply = std::move(reply), rest = std::move(rest)] {
+    if (line.input != reply) return;
+    line.abort = true;
+    if (!rest.empty()) line.replies.push_front(rest);
+  };
+}
 
 const std::string kCancel = std::string(10, '\x18') + std::string(10, '\b');
 
@@ -281,12 +294,48 @@ TEST(Kermit, SideThatEndsTheTransferTellsThePartnerWhy) {
          };
        },
        Packet('E', 4, "Cancelled") + kCancel},
+      {"cancel with the answer read whole", kUpload, [](Kermit& line) { CancelWhenArrived(line, Ack(2)); },
+       Packet('D', 2, std::string(86, 'x')) + Packet('E', 3, "Cancelled") + kCancel},
+      {"cancel with the answer read in part", kUpload,
+       [](Kermit& line) {
+         line.replies = {Ack(0, kParameters), Ack(1), Ack(2).substr(0, 3)};
+         CancelWhenArrived(line, Ack(2).substr(0, 3), Ack(2).substr(3));
+       },
+       Packet('D', 2, std::string(86, 'x')) + Packet('E', 3, "Cancelled") + kCancel},
+      {"cancel with the answer still to come", kUpload,
+       [](Kermit& line) {
+         line.replies = {Ack(0, kParameters), Ack(1), ""};
+         line.onPacket = [&](std::string_view packet) { line.abort = line.abort || packet[3] == 'D'; };
+         line.onArrival = [&] {
+           if (line.input.empty()) line.replies.push_front(Ack(2));
+         };
+       },
+       Packet('D', 2, std::string(86, 'x')) + Packet('E', 3, "Cancelled") + kCancel},
+      {"cancel, and again while the answer is awaited", kUpload,
+       [](Kermit& line) {
+         line.replies = {Ack(0, kParameters), Ack(1), ""};
+         line.onPacket = [&](std::string_view packet) { line.abort = line.abort || packet[3] == 'D'; };
+         CancelWhenArrived(line, "", Ack(2));
+       },
+       Packet('D', 2, std::string(86, 'x')) + Packet('E', 3, "Cancelled") + kCancel},
       {"cancel while the packet is asked for again", kUpload,
        [](Kermit& line) {
          line.replies = {Ack(0, kParameters), Ack(1), Ack(2), Packet('N', 3)};
          line.onReport = [&](int) { line.abort = line.progress.size() > 2; };
        },
        Packet('E', 3, "Cancelled") + kCancel},
+      {"failure that a cancel follows at once", kDownload,
+       [](Kermit& line) {
+         line.files.refusesToCreate = true;
+         line.onSend = [&](std::string_view packet) {
+           if (packet[3] != 'E') return;
+           line.unsent = packet.size();
+           line.abort = true;
+         };
+       },
+       Packet('E', 1, "Cannot create file") + kCancel},
+      {"partner too short of room for the reason", kUpload, [](Kermit& line) { line.replies = {Ack(0, "\"")}; },
+       Packet('E', 1)},
       {"unexpected answer", kUpload,
        [](Kermit& line) {
          line.replies = {Ack(0, kParameters), Packet('D', 1)};
@@ -303,6 +352,16 @@ TEST(Kermit, SideThatEndsTheTransferTellsThePartnerWhy) {
          line.replies = {Ack(0, kParameters), Packet('E', 1, "No room")};
        },
        ""},
+      {"cancel with the data read in part", kDownload,
+       [](Kermit& line) {
+         const std::string data = Packet('D', 2, "abc");
+         line.replies[2] = data.substr(0, 4);
+         line.replies.insert(line.replies.begin() + 3, data.substr(4));
+         CancelWhenArrived(line, data.substr(0, 4));
+       },
+       Ack(1) + Packet('E', 2, "Cancelled") + kCancel},
+      {"packet out of turn", kDownload, [](Kermit& line) { line.replies[2] = Packet('D', 5, "abc"); },
+       Packet('E', 5, "Unexpected packet")},
       {"cancel while receiving", kDownload,
        [](Kermit& line) { line.onReport = [&](int code) { line.abort = line.abort || code == kXferBytesDone; }; },
        Packet('E', 3, "Cancelled") + kCancel},
@@ -330,6 +389,109 @@ TEST(Kermit, SideThatEndsTheTransferTellsThePartnerWhy) {
     const std::string heard = line.Heard();
     EXPECT_TRUE(heard.ends_with(heardLast)) << name << ": " << heard;
     EXPECT_EQ(CountErrorPackets(heard), heardLast.empty() ? 0 : 1) << name;
+  }
+}
+
+// Once the break is acknowledged the partner has finished: the cancel is too late, and the batch is complete.
+TEST(Kermit, CancelAsTheLastAnswerGoesOutIsTooLate) {
+  const std::string batch = kInit + kHeader + Packet('D', 2, "abc") + Packet('Z', 3);
+  const struct {
+    const char* name;
+    TransferDirection direction;
+    std::function<void(Kermit&)> cancel;
+  } cases[] = {
+      {"receiver", kDownload,
+       [](Kermit& line) { line.onSend = [&](std::string_view answer) { line.abort = answer == Ack(4); }; }},
+      {"sender, the answer read whole", kUpload, [](Kermit& line) { CancelWhenArrived(line, Ack(4)); }},
+      {"sender, the answer read in part", kUpload,
+       [](Kermit& line) {
+         line.replies = {Ack(0, kParameters), Ack(1), Ack(2), Ack(3), Ack(4).substr(0, 2)};
+         CancelWhenArrived(line, Ack(4).substr(0, 2), Ack(4).substr(2));
+       }},
+      {"sender, the answer still to come", kUpload,
+       [](Kermit& line) {
+         line.replies = {Ack(0, kParameters), Ack(1), Ack(2), Ack(3), ""};
+         line.onPacket = [&](std::string_view packet) { line.abort = line.abort || packet[3] == 'B'; };
+         CancelWhenArrived(line, "", Ack(4));
+       }},
+  };
+  for (const auto& [name, direction, cancel] : cases) {
+    Kermit line;
+    line.AddFile("a", "abc");
+    if (direction == kDownload) line.replies = {kInit, kHeader, Packet('D', 2, "abc"), Packet('Z', 3), Packet('B', 4)};
+    cancel(line);
+    EXPECT_TRUE(direction == kUpload ? line.SendFiles(std::exchange(line.replies, {}))
+                                     : line.Run(kProtocolKermit, kDownload))
+        << name;
+    EXPECT_TRUE(line.abort) << name;
+    const std::string heard = line.Heard();
+    EXPECT_EQ(heard,
+              direction == kUpload ? batch + Packet('B', 4) : Ack(0, kParameters) + Ack(1) + Ack(2) + Ack(3) + Ack(4))
+        << name;
+    EXPECT_EQ(line.filesDone, 1) << name;
+  }
+}
+
+// What the far side sends after the cancel, against the time that it takes for the transfer to end: the wait for its
+// answer lasts a second whatever comes, and the cancel then drops what arrives until the line has been quiet for two
+// seconds, or for ten seconds in all.
+TEST(Kermit, CancelEndsInItsTimeWhateverTheLineCarries) {
+  constexpr uint32_t kAnswerWait = 1000, kQuiet = 2000, kLongestDrop = 10'000;
+  // Of the line in memory: a read that finds nothing lasts this long.
+  constexpr uint32_t kStep = 100;
+  // Each piece of what arrives is followed by up to `longestGap` of silence.
+  const auto line = [](unsigned seed, std::string_view bytes, int longestGap) {
+    std::mt19937 random(seed);
+    std::deque<std::string> replies;
+    for (int piece = 0; piece < 300; ++piece) {
+      replies.emplace_back(1, seed == 0 ? bytes.front() : bytes[random() % bytes.size()]);
+      replies.insert(replies.end(), seed == 0 ? longestGap : random() % (longestGap + 1), "");
+    }
+    return replies;
+  };
+  // Marks, lengths and what may follow them, as noise makes of packets.
+  const std::string noise = "\1\1\1\r\n\xff #)6?Y~" + Ack(3) + Packet('D', 3, "abc");
+  struct Case {
+    std::string name;
+    std::deque<std::string> afterCancel;
+    uint32_t drop;  // the longest that the cancel may then take
+  };
+  std::vector<Case> cases = {
+      {"silence", {}, kQuiet},
+      {"a stray byte, then silence", {"\n"}, kQuiet},
+      {"garbage that trickles", line(0, "x", 9), kLongestDrop},
+  };
+  for (unsigned seed = 1; seed <= 20; ++seed)
+    cases.push_back({Format("a noisy line %u", seed), line(seed, noise, 9), kLongestDrop});
+  for (const TransferDirection direction : {kUpload, kDownload}) {
+    for (const auto& [name, afterCancel, drop] : cases) {
+      Kermit line;
+      line.AddFile("a", std::string(300, 'x'));
+      uint32_t cancelledAt = 0;
+      // When the partner owes the answer to the first data packet, and sends this instead.
+      const auto cancel = [&] {
+        cancelledAt = line.now;
+        line.abort = true;
+        line.replies = afterCancel;
+      };
+      bool succeeded = false;
+      if (direction == kUpload) {
+        line.onPacket = [&](std::string_view packet) {
+          if (packet[3] == 'D') cancel();
+        };
+        succeeded = line.SendFiles({Ack(0, kParameters), Ack(1), ""});
+      } else {
+        line.onSend = [&](std::string_view answer) {
+          if (answer == Ack(2)) cancel();
+        };
+        succeeded = line.Receive({kInit, kHeader, Packet('D', 2, "abc")});
+      }
+      EXPECT_FALSE(succeeded) << name;
+      const uint32_t engineEnded = line.now;
+      EXPECT_LE(engineEnded - cancelledAt, kAnswerWait + kStep) << name << ", " << direction;
+      line.Heard();
+      EXPECT_LE(line.now - engineEnded, drop + kStep) << name << ", " << direction;
+    }
   }
 }
 

@@ -77,9 +77,50 @@ TEST_F(Services, CancelWaitsForSilenceButNotForEver) {
   EXPECT_EQ(line.Unread(), "");
   EXPECT_TRUE(line.abort);
 
-  for (int second = 0; second < 600; ++second) line.replies.insert(line.replies.end(), {"$GPGGA", "", "", "", "", ""});
-  CancelTransfer(transfer);
-  EXPECT_LE(line.now, 13'000U);
+  // A sentence every half second, or every 1.9 seconds: the wait for the next must not outlast the ten seconds either.
+  for (const int silences : {5, 19}) {
+    line.replies.clear();
+    for (int sentence = 0; sentence < 600; ++sentence) {
+      line.replies.push_back("$GPGGA");
+      line.replies.insert(line.replies.end(), silences, "");
+    }
+    const uint32_t start = line.now;
+    CancelTransfer(transfer);
+    // With at most one read's time, 100 ms on this line.
+    EXPECT_LE(line.now - start, 10'100U) << silences;
+  }
+}
+
+// What the far side still owes after a cancel is waited for, but only as long as the hold lasts.
+TEST_F(Services, HoldLetsTheWaitsInsideItOutlastACancelButNotItsDeadline) {
+  line.abort = true;
+  line.replies = {"", "", "a"};
+  {
+    const CancelHold hold(transfer, 1000);
+    EXPECT_FALSE(xfGetAbort(transfer));
+    EXPECT_EQ(xfReceiveByte(transfer, 5000), 'a');
+    EXPECT_EQ(line.now, 200U);
+    {
+      const CancelHold longer(transfer, 5000);
+      EXPECT_EQ(xfReceiveByte(transfer, 5000), kNoByte);
+    }
+    EXPECT_EQ(line.now, 1000U);
+    xfDelay(transfer, 1000);
+    EXPECT_EQ(line.now, 1000U);
+  }
+  EXPECT_TRUE(xfGetAbort(transfer));
+
+  // A cancel that comes meanwhile is kept for the end; a closed port ends the waits.
+  line.abort = false;
+  {
+    const CancelHold hold(transfer, 1000);
+    line.abort = true;
+    EXPECT_FALSE(xfGetAbort(transfer));
+    line.isPortOpen = false;
+    EXPECT_EQ(xfReceiveByte(transfer, 1000), kNoByte);
+  }
+  EXPECT_EQ(line.now, 1000U);
+  EXPECT_TRUE(xfGetAbort(transfer));
 }
 
 TEST_F(Services, ProgressFillsTheDialog) {
