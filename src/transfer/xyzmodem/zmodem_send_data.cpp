@@ -232,17 +232,23 @@ bool CZModem::TakeRefusal(int32_t position) {
   return false;
 }
 
-// A request from within a frame that the receiver was to take: that frame came damaged, and has had its answer. Which
-// one it was is a guess, so an acknowledgement of its end still counts.
+// A request for a position in a frame that the receiver was to take: that frame came damaged, and has had its answer.
+// At the frame's start the request may be a repeat of an older one instead, so an acknowledgement of its end still
+// counts.
 void CZModem::MarkDamagedFlight(int32_t position) {
+  std::deque<Flight>& flights = m_outgoing.flights;
   int32_t receiver = m_outgoing.confirmedPosition;
-  for (Flight& flight : m_outgoing.flights) {
-    if (flight.isDamaged || flight.start != receiver) continue;
-    if (position <= flight.end) {
-      flight.isDamaged = true;
+  for (auto flight = flights.begin(); flight != flights.end(); ++flight) {
+    if (flight->isDamaged || flight->start != receiver) continue;
+    if (position == flight->start) {
+      flight->isDamaged = true;
       return;
     }
-    receiver = flight.end;
+    if (position < flight->end) {
+      flights.erase(flights.begin(), flight + 1);
+      return;
+    }
+    receiver = flight->end;
   }
 }
 
