@@ -251,7 +251,7 @@ class CZModem {
   bool TakeAcknowledgement(int32_t position);
   bool TakeRefusal(int32_t position);
   void MarkDamagedFlight(int32_t position);
-  int32_t PositionAfterFlights(int32_t position) const;
+  bool AreAllFlightsRefused(int32_t position) const;
   bool MoveForward(int32_t position);
   bool Reposition(int32_t position);
   // Always false.

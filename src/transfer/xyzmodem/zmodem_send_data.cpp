@@ -159,14 +159,11 @@ std::optional<int> CZModem::TakeReceiverPosition(int type, bool takesAnyAck) {
     Trace("getinsync: Rxpos=%lx is behind Rxpos=%lx", AsHex(position), AsHex(file.confirmedPosition));
     return goOn;
   }
-  // Nor is its refusal of a frame that the sender sent before it heard where the receiver is. Which frame it refuses is
-  // a guess, so the data goes on in a new frame, and a receiver that lacks what went before says so at its header: as
-  // after a repeat that was passed over, the next such word is taken at its word.
+  // Nor is its refusal of a frame that the sender sent before it heard where the receiver is. A frame that such a word
+  // cuts short goes on in a new one, so that a receiver that lacks it can say so at the header.
   if (type == ZRPOS && TakeRefusal(position)) {
     Trace("getinsync: Rxpos=%lx refuses an earlier frame", AsHex(position));
-    if (file.isEndSeen) return goOn;
-    file.hasPassedOverRepeat = true;
-    return ZRPOS;
+    return takesAnyAck ? std::optional<int>(ZRPOS) : std::nullopt;
   }
   if (type == ZRPOS && IsRepeatOfAnsweredRequest(position)) {
     Trace("getinsync: Rxpos=%lx has been answered", AsHex(position));
@@ -176,15 +173,13 @@ std::optional<int> CZModem::TakeReceiverPosition(int type, bool takesAnyAck) {
   const bool isAnswer = type == ZACK && TakeAcknowledgement(position);
   if (type == ZRPOS && position <= file.position) MarkDamagedFlight(position);
   if (position <= file.highestPosition) file.confirmedPosition = std::max(file.confirmedPosition, position);
-  // Nothing that the receiver has, or takes from the frames on their way after the one that it acknowledges, is sent
-  // again.
-  const int32_t next = isAnswer ? PositionAfterFlights(position) : position;
-  if (next > file.position && next <= file.highestPosition) return MoveForward(next) ? int{ZRPOS} : int{kLineError};
-  // When all that went after the acknowledged data is in frames that the receiver will refuse, it waits for it.
-  if (isAnswer && next == position && !file.flights.empty() && position < file.position) {
-    return Reposition(position) ? int{ZRPOS} : int{kLineError};
+  // Nothing that the receiver has is sent again.
+  if (position > file.position && position <= file.highestPosition) {
+    return MoveForward(position) ? int{ZRPOS} : int{kLineError};
   }
-  if (type == ZACK) return position == file.position ? std::optional<int>(ZACK) : goOn;
+  if (type == ZACK && position == file.position) return ZACK;
+  // What went after the acknowledged data is in frames that the receiver will refuse: it waits for the data from there.
+  if (type == ZACK && !(isAnswer && AreAllFlightsRefused(position))) return goOn;
   return Reposition(position) ? int{ZRPOS} : int{kLineError};
 }
 
@@ -232,32 +227,25 @@ bool CZModem::TakeRefusal(int32_t position) {
   return false;
 }
 
-// A request for a position in a frame that the receiver was to take: that frame came damaged, and has had its answer.
-// At the frame's start the request may be a repeat of an older one instead, so an acknowledgement of its end still
-// counts.
+// A request from within a frame that the receiver was to take: that frame came damaged, and has had its answer. Which
+// one it was is a guess, so an acknowledgement of its end still counts.
 void CZModem::MarkDamagedFlight(int32_t position) {
-  std::deque<Flight>& flights = m_outgoing.flights;
   int32_t receiver = m_outgoing.confirmedPosition;
-  for (auto flight = flights.begin(); flight != flights.end(); ++flight) {
-    if (flight->isDamaged || flight->start != receiver) continue;
-    if (position == flight->start) {
-      flight->isDamaged = true;
+  for (Flight& flight : m_outgoing.flights) {
+    if (flight.isDamaged || flight.start != receiver) continue;
+    if (position <= flight.end) {
+      flight.isDamaged = true;
       return;
     }
-    if (position < flight->end) {
-      flights.erase(flights.begin(), flight + 1);
-      return;
-    }
-    receiver = flight->end;
+    receiver = flight.end;
   }
 }
 
-// Where the receiver will be once the frames on their way have come whole.
-int32_t CZModem::PositionAfterFlights(int32_t position) const {
-  for (const Flight& flight : m_outgoing.flights) {
-    if (!flight.isDamaged && flight.start == position) position = flight.end;
-  }
-  return position;
+bool CZModem::AreAllFlightsRefused(int32_t position) const {
+  const std::deque<Flight>& flights = m_outgoing.flights;
+  return !flights.empty() && std::ranges::none_of(flights, [&](const Flight& flight) {
+    return flight.start == position && !flight.isDamaged;
+  });
 }
 
 // The receiver repeats a request for a position when it has not seen the frame that answered the first yet, and when

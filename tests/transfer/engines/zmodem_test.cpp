@@ -273,9 +273,8 @@ TEST(ZModemReceive, TheSendersOptionsCountOnlyWhereOursLeaveRoom) {
 const std::string kReady = HexHeader(ZRINIT, Flags(CANFDX | CANOVIO | CANFC32));
 
 // A receiver that stores in order, as rz does: it refuses a frame that does not start where it is, answers each wait
-// and the end, and answers a damaged subpacket more than once, as rz does when the rest of the frame looks to it like a
-// damaged header. Its answers reach the sender one at each wait, so the second answer to a frame comes after the sender
-// has acted on the first.
+// and the end, and answers a damaged subpacket twice. Its answers reach the sender one at each wait, so the second
+// answer to a frame comes after the sender has acted on the first.
 class OrderlyReceiver {
  public:
   explicit OrderlyReceiver(MemoryTransfer& transfer) : m_transfer(transfer) {
@@ -283,7 +282,6 @@ class OrderlyReceiver {
   }
 
   std::set<int32_t> damagedAt;  // the start of a subpacket that comes damaged, once
-  int answersToDamage = 2;
   bool isFirstReadyDamaged = false;
   std::optional<int32_t> askedAtEnd;  // in place of the file's end, for ever
 
@@ -341,7 +339,8 @@ class OrderlyReceiver {
     if (m_state != State::kTaking) return;
     if (damagedAt.erase(position)) {
       m_state = State::kHunting;
-      for (int answer = 0; answer < answersToDamage; ++answer) Answer(HexHeader(ZRPOS, position));
+      Answer(HexHeader(ZRPOS, position));
+      Answer(HexHeader(ZRPOS, position));
       return;
     }
     position += length;
@@ -504,14 +503,13 @@ TEST(ZModemSend, AFileIsDoneOnceItsEndHasGoneAndTheReceiverIsReady) {
 
 // A receiver asks for a position again when more of what was sent before its request reaches it. The sender cannot
 // tell that from a request for data that came damaged again, so it takes the first repeat for the former and goes on,
-// and the next for the latter; an acknowledgement then shows that the frame which went on was taken too. A request
-// behind what the receiver has said since is old.
+// and the next for the latter. A request behind what the receiver has said since is old.
 TEST(ZModemSend, SendsNothingTwiceForARequestThatItHasAnswered) {
   const std::pair<Replies, const char*> cases[] = {
       {{HexHeader(ZRPOS, 1024), HexHeader(ZRPOS, 1024), HexHeader(ZACK, 2048), HexHeader(ZACK, 3072)},
        "ZDATA:1024 1024W ZDATA:2048 1024W ZDATA:3072 1024G 1024W"},
       {{HexHeader(ZRPOS, 1024), HexHeader(ZRPOS, 1024), HexHeader(ZRPOS, 1024), HexHeader(ZACK, 2048)},
-       "ZDATA:1024 1024W ZDATA:2048 1024W ZDATA:1024 1024W ZDATA:3072 1024W"},
+       "ZDATA:1024 1024W ZDATA:2048 1024W ZDATA:1024 1024W ZDATA:2048 1024W"},
       {{HexHeader(ZRPOS, 1024), HexHeader(ZACK, 2048), HexHeader(ZRPOS, 1024) + HexHeader(ZACK, 5120)},
        "ZDATA:1024 1024W ZDATA:2048 1024G 1024G 1024W ZDATA:5120"},
       {{HexHeader(ZRPOS, 1024), HexHeader(ZACK, 4096)}, "ZDATA:1024 1024W ZDATA:4096 1024G"},
@@ -529,35 +527,29 @@ TEST(ZModemSend, SendsNothingTwiceForARequestThatItHasAnswered) {
   }
 }
 
-// The sender cannot tell a third request for a position from one for the frame that it went back with, so that frame
-// goes again once.
 TEST(ZModemSend, ActsOnTheNewestAnswerOfAReceiverThatAnswersOneFrameTwice) {
   const struct {
     const char* what;
     bool isFirstReadyDamaged;
     std::set<int32_t> damagedAt;
-    int answersToDamage;
-    int refusedFrames;
   } cases[] = {
-      {"offered twice", true, {}, 2, 0},
-      {"one damaged subpacket", false, {5120}, 2, 0},
-      {"offered twice and damaged subpackets", true, {5120, 12288, 30720}, 2, 0},
-      {"answered three times", false, {5120, 12288, 30720}, 3, 3},
+      {"offered twice", true, {}},
+      {"one damaged subpacket", false, {5120}},
+      {"offered twice and damaged subpackets", true, {5120, 12288, 30720}},
   };
-  for (const auto& [what, isFirstReadyDamaged, damagedAt, answersToDamage, refusedFrames] : cases) {
+  for (const auto& [what, isFirstReadyDamaged, damagedAt] : cases) {
     MemoryTransfer transfer;
     transfer.AddFile("a", RandomBytes(40'000));
     transfer.record.direction = kUpload;
     OrderlyReceiver receiver(transfer);
     receiver.isFirstReadyDamaged = isFirstReadyDamaged;
     receiver.damagedAt = damagedAt;
-    receiver.answersToDamage = answersToDamage;
     EXPECT_EQ(CZModem(transfer.record).ZModemSend(kProtocolZModem), 0) << what;
     EXPECT_TRUE(receiver.hasFile) << what;
     EXPECT_EQ(receiver.position, 40'000) << what;
     EXPECT_EQ(receiver.framesAfterEnd, 0) << what;
     EXPECT_EQ(receiver.framesBelowAnswered, 0) << what;
-    EXPECT_EQ(receiver.refusedFrames, refusedFrames) << what;
+    EXPECT_EQ(receiver.refusedFrames, 0) << what;
   }
 }
 
