@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <optional>
@@ -39,11 +40,12 @@ class RateMeter {
 
   // A peer's file grows in steps of its buffer, and the meter takes the moments at which it does.
   void Watch(const std::string& path) {
-    EXPECT_TRUE(WaitUntil([&] {
-      const size_t size = SizeOf(path);
-      Note(size);
-      return size > m_fileSize * 9 / 10;
-    }));
+    EXPECT_TRUE(WaitUntil([&] { return HasSeenMiddle(path); }));
+  }
+
+  // Until the transfer ends, however long it takes. On a thread of its own.
+  void Watch(const std::string& path, const std::atomic<bool>& hasEnded) {
+    while (!HasSeenMiddle(path) && !hasEnded) Sleep(kPollMilliseconds);
   }
 
   double ShareOfLine(int baudRate) const {
@@ -55,6 +57,14 @@ class RateMeter {
     size_t done = 0;
     double seconds = 0;
   };
+
+  static constexpr DWORD kPollMilliseconds = 2;
+
+  bool HasSeenMiddle(const std::string& path) {
+    const size_t size = SizeOf(path);
+    Note(size);
+    return size > m_fileSize * 9 / 10;
+  }
 
   size_t m_fileSize;
   Stopwatch m_watch;
@@ -149,22 +159,29 @@ INSTANTIATE_TEST_SUITE_P(Protocols, Transfer,
 
 // ---- A noisy line ----
 
+// The time that the middle of the file took against the line's for it, or nothing when the file did not arrive intact.
+// NaN when the receiver wrote the middle at once.
 struct NoisyRun {
   std::optional<double> ours;
   std::optional<double> peers;
 };
 
-NoisyRun UploadOnNoisyLine(const NoisyLine& line, size_t fileSize, size_t fileCount) {
-  std::vector<NamedFile> files;
-  for (size_t index = 0; index < fileCount; ++index) {
-    files.push_back({std::string(1, static_cast<char>('a' + index)), RandomBytes(fileSize, line.seed + index)});
-  }
-  const NoisyUpload upload(line, files);
-  return {upload.ToPeer(kZModemPeer), upload.BetweenPeers(kZModemPeer)};
+NoisyRun UploadOnNoisyLine(const Peer& peer, const NoisyLine& line, size_t fileSize) {
+  const std::vector<NamedFile> files = {{"a", RandomBytes(fileSize, line.seed)}};
+  const auto middle = [&](std::optional<double> (NoisyUpload::*upload)(const Peer&) const) -> std::optional<double> {
+    RateMeter meter(fileSize);
+    const NoisyUpload noisy(
+        line, files, [&](const std::string& path, const std::atomic<bool>& hasEnded) { meter.Watch(path, hasEnded); });
+    if (!(noisy.*upload)(peer)) return std::nullopt;
+    return 1 / meter.ShareOfLine(line.baudRate);
+  };
+  return {middle(&NoisyUpload::ToPeer), middle(&NoisyUpload::BetweenPeers)};
 }
 
-// The time of the library's ZModem upload to rz against sz's, on the same cable and noise, over several patterns. At
-// 9,600 baud the line is the limit, so the patterns run at once; at full speed one after another.
+// The library's ZModem upload to rz against sz's, on the same cable and noise, over several patterns: the time that
+// the middle of the file takes, so that the start of either program does not count. At 9,600 baud the line is the
+// limit, so the patterns run at once; at full speed one after another. The file is long enough for rz to write it in
+// several pieces.
 TEST(Transfer, NoisyZModemUpload) {
   constexpr unsigned kSeeds = 8;
   const struct {
@@ -172,12 +189,12 @@ TEST(Transfer, NoisyZModemUpload) {
     int oneByteIn;
     size_t fileSize;
     bool isConcurrent;
-  } lines[] = {{9600, 5000, 12'000, true}, {921'600, 50'000, 300'000, false}};
+  } lines[] = {{9600, 5000, 96 * 1024, true}, {921'600, 50'000, 300'000, false}};
   for (const auto& line : lines) {
-    for (const size_t fileCount : {size_t{1}, size_t{3}}) {
+    for (const Peer& peer : {kZModemPeer, kZModemEscapingPeer}) {
       std::vector<NoisyRun> runs(kSeeds);
       const auto run = [&](unsigned seed) {
-        runs[seed] = UploadOnNoisyLine({line.baudRate, line.oneByteIn, seed}, line.fileSize, fileCount);
+        runs[seed] = UploadOnNoisyLine(peer, {line.baudRate, line.oneByteIn, seed}, line.fileSize);
       };
       if (line.isConcurrent) {
         std::vector<std::thread> threads;
@@ -187,18 +204,26 @@ TEST(Transfer, NoisyZModemUpload) {
         for (unsigned seed = 0; seed < kSeeds; ++seed) run(seed);
       }
       double ours = 0, peers = 0, least = HUGE_VAL, most = 0;
+      int compared = 0;
+      std::string each;
       for (unsigned seed = 0; seed < kSeeds; ++seed) {
-        EXPECT_TRUE(runs[seed].ours && runs[seed].peers) << "seed " << seed;
-        if (!runs[seed].ours || !runs[seed].peers) continue;
-        ours += *runs[seed].ours;
-        peers += *runs[seed].peers;
-        least = std::min(least, *runs[seed].ours / *runs[seed].peers);
-        most = std::max(most, *runs[seed].ours / *runs[seed].peers);
+        const NoisyRun& result = runs[seed];
+        EXPECT_TRUE(result.ours || !result.peers) << "sz delivered on seed " << seed << ", the library did not";
+        const double ratio = result.ours && result.peers ? *result.ours / *result.peers : NAN;
+        each += std::isfinite(ratio) ? Format(" %.2f", ratio)
+                                     : Format(" %s/%s", result.ours ? "ok" : "lost", result.peers ? "ok" : "lost");
+        if (!std::isfinite(ratio)) continue;
+        ++compared;
+        ours += *result.ours;
+        peers += *result.peers;
+        least = std::min(least, ratio);
+        most = std::max(most, ratio);
       }
-      PrintRow(Format("ZModem upload of %u file%s at %d baud, 1 byte in %d damaged", static_cast<unsigned>(fileCount),
-                      fileCount > 1 ? "s" : "", line.baudRate, line.oneByteIn),
+      PrintRow(Format("ZModem upload to %s at %d baud, 1 byte in %d damaged, against sz", peer.receiver, line.baudRate,
+                      line.oneByteIn),
                Format("%.2f of sz's time (%.2f to %.2f)", ours / peers, least, most), "within 1.1 times");
-      PrintRow(Format("  the seconds, %u patterns", kSeeds), Format("%.0f, sz %.0f", ours, peers));
+      PrintRow(Format("  each of %u patterns", kSeeds), each.substr(1));
+      PrintRow("  the share of the line", Format("%.2f, sz %.2f", compared / ours, compared / peers));
     }
   }
 }

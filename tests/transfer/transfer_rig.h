@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -38,6 +40,8 @@ inline constexpr Peer kYModemPeer{"YModem", PW_PROTOCOL_YMODEM, "sb -b -k", "rb 
 inline constexpr Peer kYModemGPeer{"YModemG", PW_PROTOCOL_YMODEM_G, "sb -b -k",
                                    R"(python3 "$PORTWRIGHT_ROOT/tests/transfer/ymodem_g_receiver.py")"};
 inline constexpr Peer kZModemPeer{"ZModem", PW_PROTOCOL_ZMODEM, "sz -b", "rz -b"};
+// A receiver that asks for every control character to be escaped, and a sender that escapes them from the start.
+inline constexpr Peer kZModemEscapingPeer{"ZModemEscaping", PW_PROTOCOL_ZMODEM, "sz -b -e", "rz -b -e"};
 inline constexpr Peer kGKermitPeer{"GKermit", PW_PROTOCOL_KERMIT, "gkermit -qXSiP -e 94 -s", "gkermit -qXSiP -e 94 -r"};
 inline constexpr Peer kCKermitPeer{"CKermit", PW_PROTOCOL_KERMIT, "kermit -Y -q -i -P -s", "kermit -Y -q -i -P -r"};
 
@@ -164,7 +168,11 @@ struct NoisyLine {
 // run on any thread.
 class NoisyUpload {
  public:
-  NoisyUpload(const NoisyLine& line, const std::vector<NamedFile>& files) : m_line(line), m_files(files) {}
+  // Runs on a thread of its own while an upload does, with the receiver's copy of the middle file.
+  using Watcher = std::function<void(const std::string& path, const std::atomic<bool>& hasEnded)>;
+
+  NoisyUpload(const NoisyLine& line, const std::vector<NamedFile>& files, Watcher watcher = {})
+      : m_line(line), m_files(files), m_watcher(std::move(watcher)) {}
 
   // The peer's sender against its receiver, each at one end of a cable of their own.
   std::optional<double> BetweenPeers(const Peer& peer) const {
@@ -179,6 +187,7 @@ class NoisyUpload {
     const Clock::time_point start = Clock::now();
     peer.Run(cable, Cable::kFar, *to, peer.ReceiveCommand(m_files[0].name));
     peer.Run(cable, Cable::kNear, *from, command);
+    const Watching watching(*this, *to);
     const bool hasEnded = cable.WaitForPeer(Cable::kFar, kLongest) == 0;
     const double seconds = SecondsSince(start);
     return hasEnded && cable.WaitForPeer(Cable::kNear) == 0 && HaveArrived(*to) ? std::optional(seconds) : std::nullopt;
@@ -193,6 +202,7 @@ class NoisyUpload {
     rig.cable.SetNoise(m_line.oneByteIn, m_line.seed);
     const Clock::time_point start = Clock::now();
     rig.StartUpload(peer, m_files);
+    const Watching watching(*this, rig.remote);
     // For as long as it gets on: retries on a slow line outlast the rig's patience.
     for (long done = -1; rig.AwaitEnd() > 0 && GetTransferBytesTransferred(rig.comm) > done;) {
       done = GetTransferBytesTransferred(rig.comm);
@@ -207,6 +217,24 @@ class NoisyUpload {
  private:
   using Clock = std::chrono::steady_clock;
   static constexpr DWORD kLongest = 10 * 60 * 1000;
+
+  // For as long as it lives.
+  class Watching {
+   public:
+    Watching(const NoisyUpload& upload, const TempFolder& folder) {
+      if (!upload.m_watcher) return;
+      const std::string path = folder.Path(upload.m_files[upload.m_files.size() / 2].name);
+      m_thread = std::thread([this, &upload, path] { upload.m_watcher(path, m_hasEnded); });
+    }
+    ~Watching() {
+      m_hasEnded = true;
+      if (m_thread.joinable()) m_thread.join();
+    }
+
+   private:
+    std::atomic<bool> m_hasEnded = false;
+    std::thread m_thread;
+  };
 
   static double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -227,4 +255,5 @@ class NoisyUpload {
   static inline std::mutex s_folders;
   NoisyLine m_line;
   std::vector<NamedFile> m_files;
+  Watcher m_watcher;
 };

@@ -120,51 +120,65 @@ INSTANTIATE_TEST_SUITE_P(, LrzszNoise,
                          testing::PrintToStringParamName());
 
 // rz asks again for a position when more of what went before its request reaches it, so a request can come after the
-// sender has gone back, or after the file's end. On every noise pattern, what sz delivers to rz on the same cable and
-// noise the library delivers too, and reports.
+// sender has gone back, or after the file's end, and it may answer one frame twice. On every noise pattern, what sz
+// delivers to rz on the same cable and noise the library delivers too, and reports. A receiver that wants every
+// control character escaped has the file offered twice.
 struct NoisyUploads {
   const char* name;
+  Peer peer;
   int baudRate;
   int oneByteIn;
   size_t fileSize;
   size_t fileCount;
+  unsigned atOnce = 8;
+  // Patterns on which sz delivers: one on which it fails says nothing of the library, but most must leave the
+  // comparison something. Escaping every control character at full speed, sz gives up on more, and more still when
+  // many run at once.
+  int leastComparisons = 4;
 };
 
 void PrintTo(const NoisyUploads& uploads, std::ostream* out) { *out << uploads.name; }
 
 class LrzszNoisyUpload : public testing::TestWithParam<NoisyUploads> {};
 
-// The patterns run at once, each on threads and cables of its own.
+// The patterns run so many at a time, each on threads and cables of its own.
 TEST_P(LrzszNoisyUpload, DeliversWhatTheirOwnSenderDelivers) {
   constexpr unsigned kSeeds = 8;
   const NoisyUploads& uploads = GetParam();
   std::vector<std::optional<double>> peers(kSeeds), ours(kSeeds);
   std::vector<std::thread> threads;
   for (unsigned seed = 0; seed < kSeeds; ++seed) {
+    if (seed % uploads.atOnce == 0) {
+      for (std::thread& thread : threads) thread.join();
+      threads.clear();
+    }
     threads.emplace_back([&, seed] {
       std::vector<NamedFile> files;
       for (size_t index = 0; index < uploads.fileCount; ++index) {
         files.push_back({std::string(1, static_cast<char>('a' + index)), RandomBytes(uploads.fileSize, seed + index)});
       }
       const NoisyUpload upload({uploads.baudRate, uploads.oneByteIn, seed}, files);
-      std::thread between([&] { peers[seed] = upload.BetweenPeers(kZModemPeer); });
-      ours[seed] = upload.ToPeer(kZModemPeer);
+      std::thread between([&] { peers[seed] = upload.BetweenPeers(uploads.peer); });
+      ours[seed] = upload.ToPeer(uploads.peer);
       between.join();
     });
   }
   for (std::thread& thread : threads) thread.join();
-  // A pattern on which sz itself fails says nothing of the library, but most must leave the comparison something.
-  EXPECT_GE(std::ranges::count_if(peers, [](const auto& seconds) { return seconds.has_value(); }), int{kSeeds / 2});
+  EXPECT_GE(std::ranges::count_if(peers, [](const auto& seconds) { return seconds.has_value(); }),
+            uploads.leastComparisons);
   for (unsigned seed = 0; seed < kSeeds; ++seed) {
     EXPECT_TRUE(ours[seed] || !peers[seed]) << "sz delivered on seed " << seed << ", the library did not";
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(, LrzszNoisyUpload,
-                         testing::Values(NoisyUploads{"Slow", 9600, 5000, 12'000, 1},
-                                         NoisyUploads{"SlowBatch", 9600, 5000, 12'000, 3},
-                                         NoisyUploads{"Fast", 921'600, 50'000, 300'000, 1},
-                                         NoisyUploads{"FastBatch", 921'600, 50'000, 300'000, 3}),
+                         testing::Values(NoisyUploads{"Slow", kZModemPeer, 9600, 5000, 12'000, 1},
+                                         NoisyUploads{"SlowBatch", kZModemPeer, 9600, 5000, 12'000, 3},
+                                         NoisyUploads{"SlowEscaping", kZModemEscapingPeer, 9600, 5000, 12'000, 1},
+                                         NoisyUploads{"Fast", kZModemPeer, 921'600, 50'000, 300'000, 1},
+                                         NoisyUploads{"FastBatch", kZModemPeer, 921'600, 50'000, 300'000, 3},
+                                         NoisyUploads{"FastEscaping", kZModemEscapingPeer, 921'600, 50'000, 300'000, 1,
+                                                      4, 2}),
                          testing::PrintToStringParamName());
 
 class LrzszTrouble : public Lrzsz {};

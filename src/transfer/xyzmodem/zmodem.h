@@ -6,6 +6,7 @@
 
 #include <array>
 #include <bitset>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -74,6 +75,16 @@ class CZModem {
     bool hasTextEnded = false;
   };
 
+  // A frame that the receiver may still answer: with ZACK at its end when it waits there, or with ZRPOS when the
+  // receiver is elsewhere as it comes.
+  struct Flight {
+    int serial = 0;
+    int32_t start = 0;
+    int32_t end = 0;
+    bool waits = false;
+    bool isDamaged = false;
+  };
+
   struct OutgoingFile {
     std::unique_ptr<TransferFile> stream;
     FileStatus status;
@@ -85,6 +96,9 @@ class CZModem {
     bool hasPassedOverRepeat = false;  // since the sender last went back
     bool isEndSeen = false;
     bool wasEndSent = false;
+    std::deque<Flight> flights;  // the oldest first
+    int frameCount = 0;
+    int offerCount = 0;
   };
 
   static constexpr int kReceiverTimeOut = 100;
@@ -235,8 +249,17 @@ class CZModem {
   int getinsync(bool takesAnyAck);
   std::optional<int> TakeReceiverPosition(int type, bool takesAnyAck);
   bool IsRepeatOfAnsweredRequest(int32_t position) const;
+  void StartFlight();
+  void ExtendFlight(FrameEnd end);
+  // Whether it answers a frame on its way.
+  bool TakeAcknowledgement(int32_t position);
+  bool TakeRefusal(int32_t position);
+  void MarkDamagedFlight(int32_t position);
+  bool AreAllFlightsRefused(int32_t position) const;
   bool MoveForward(int32_t position);
   bool Reposition(int32_t position);
+  // Always false.
+  bool CannotSendBlock();
 
   _TRANSFER& m_transfer;
   ZModemOptions m_options;

@@ -143,6 +143,7 @@ CZModem::Outcome CZModem::SendFileHeader(const std::string& block) {
   for (int attempt = 0; attempt < kFileHeaderAttempts; ++attempt) {
     Trace("Sending filename %s", block.c_str());
     if (IsAborted()) break;
+    ++m_outgoing.offerCount;
     SendBinaryHeader(ZFILE, FlagHeader(m_localConversion, m_options.management, m_options.transport));
     SendDataSubpacket(block, ZCRCW);
     if (const std::optional<Outcome> outcome = AwaitFileAnswer()) return *outcome;

@@ -16,6 +16,8 @@ constexpr int kXoffPauseBetweenFrames = 10'000;
 constexpr int kRepeatsAtFullLength = 4;
 constexpr int kMostRepeats = 12;
 constexpr size_t kSmallestBlock = 32;
+// More frames than are ever on their way at once.
+constexpr size_t kMostFlights = 16;
 
 unsigned long AsHex(int32_t position) { return static_cast<uint32_t>(position); }
 
@@ -25,7 +27,8 @@ CZModem::Outcome CZModem::SendFileData(int32_t position) {
   // A receiver that has more than the whole file has another file.
   if (position < 0 || position > m_outgoing.status.size || !m_outgoing.stream->Seek(position)) return Outcome::kFailed;
   m_outgoing.position = m_outgoing.highestPosition = m_outgoing.confirmedPosition = position;
-  m_outgoing.lastSyncPosition = position - 1;
+  // A receiver that was offered the file again may answer that offer too, after the sender has started.
+  m_outgoing.lastSyncPosition = m_outgoing.offerCount > 1 ? position : position - 1;
   Trace("Sending file data");
   ShowStatus("");
 
@@ -49,6 +52,7 @@ CZModem::Outcome CZModem::SendFileData(int32_t position) {
 int CZModem::SendDataFrame() {
   Trace("Sending file data at %d", m_outgoing.position);
   SendBinaryHeader(ZDATA, SetHeaderPosition(m_outgoing.position));
+  StartFlight();
   int allowance = static_cast<int>(m_receiverBufferLength);
   m_strayBytes = 0;
   do {
@@ -57,6 +61,7 @@ int CZModem::SendDataFrame() {
     SendDataSubpacket(m_data, end);
     m_outgoing.position += static_cast<int32_t>(m_data.size());
     m_outgoing.highestPosition = std::max(m_outgoing.highestPosition, m_outgoing.position);
+    ExtendFlight(end);
     xfSetProgress(m_transfer, m_outgoing.position, static_cast<int>(m_data.size()));
     if (end == ZCRCW) return getinsync(false);
 
@@ -154,23 +159,98 @@ std::optional<int> CZModem::TakeReceiverPosition(int type, bool takesAnyAck) {
     Trace("getinsync: Rxpos=%lx is behind Rxpos=%lx", AsHex(position), AsHex(file.confirmedPosition));
     return goOn;
   }
+  // Nor is its refusal of a frame that the sender sent before it heard where the receiver is. A frame that such a word
+  // cuts short goes on in a new one, so that a receiver that lacks it can say so at the header.
+  if (type == ZRPOS && TakeRefusal(position)) {
+    Trace("getinsync: Rxpos=%lx refuses an earlier frame", AsHex(position));
+    return takesAnyAck ? std::optional<int>(ZRPOS) : std::nullopt;
+  }
   if (type == ZRPOS && IsRepeatOfAnsweredRequest(position)) {
     Trace("getinsync: Rxpos=%lx has been answered", AsHex(position));
     file.hasPassedOverRepeat = true;
-    return ZACK;
+    return ZRPOS;
   }
+  const bool isAnswer = type == ZACK && TakeAcknowledgement(position);
+  if (type == ZRPOS && position <= file.position) MarkDamagedFlight(position);
   if (position <= file.highestPosition) file.confirmedPosition = std::max(file.confirmedPosition, position);
   // Nothing that the receiver has is sent again.
   if (position > file.position && position <= file.highestPosition) {
     return MoveForward(position) ? int{ZRPOS} : int{kLineError};
   }
-  if (type == ZACK) return position == file.position ? std::optional<int>(ZACK) : goOn;
+  if (type == ZACK && position == file.position) return ZACK;
+  // What went after the acknowledged data is in frames that the receiver will refuse: it waits for the data from there.
+  if (type == ZACK && !(isAnswer && AreAllFlightsRefused(position))) return goOn;
   return Reposition(position) ? int{ZRPOS} : int{kLineError};
 }
 
+// ---- The frames on their way ----
+
+void CZModem::StartFlight() {
+  OutgoingFile& file = m_outgoing;
+  file.flights.push_back({.serial = ++file.frameCount, .start = file.position, .end = file.position});
+  if (file.flights.size() > kMostFlights) file.flights.pop_front();
+}
+
+void CZModem::ExtendFlight(FrameEnd end) {
+  OutgoingFile& file = m_outgoing;
+  if (file.flights.empty() || file.flights.back().serial != file.frameCount) return;
+  file.flights.back().end = file.position;
+  file.flights.back().waits = end == ZCRCW;
+}
+
+// The receiver answers in order: the frames before one that it acknowledges have had their answers or lost them.
+bool CZModem::TakeAcknowledgement(int32_t position) {
+  std::deque<Flight>& flights = m_outgoing.flights;
+  const auto answered =
+      std::ranges::find_if(flights, [&](const Flight& flight) { return flight.waits && flight.end == position; });
+  if (answered == flights.end()) return false;
+  flights.erase(flights.begin(), answered + 1);
+  return true;
+}
+
+// Whether ZRPOS is the receiver's answer to a frame that did not start where it was, had the frames before it come
+// whole: a frame that the sender sent before it heard where the receiver is.
+bool CZModem::TakeRefusal(int32_t position) {
+  std::deque<Flight>& flights = m_outgoing.flights;
+  int32_t receiver = m_outgoing.confirmedPosition;
+  for (auto flight = flights.begin(); flight != flights.end(); ++flight) {
+    if (flight->isDamaged) continue;
+    if (flight->start != receiver) {
+      if (position != receiver) return false;
+      flights.erase(flights.begin(), flight + 1);
+      return true;
+    }
+    // A frame that it takes answers first when it waits, and with ZACK.
+    if (flight->waits) return false;
+    receiver = flight->end;
+  }
+  return false;
+}
+
+// A request from within a frame that the receiver was to take: that frame came damaged, and has had its answer. Which
+// one it was is a guess, so an acknowledgement of its end still counts.
+void CZModem::MarkDamagedFlight(int32_t position) {
+  int32_t receiver = m_outgoing.confirmedPosition;
+  for (Flight& flight : m_outgoing.flights) {
+    if (flight.isDamaged || flight.start != receiver) continue;
+    if (position <= flight.end) {
+      flight.isDamaged = true;
+      return;
+    }
+    receiver = flight.end;
+  }
+}
+
+bool CZModem::AreAllFlightsRefused(int32_t position) const {
+  const std::deque<Flight>& flights = m_outgoing.flights;
+  return !flights.empty() && std::ranges::none_of(flights, [&](const Flight& flight) {
+    return flight.start == position && !flight.isDamaged;
+  });
+}
+
 // The receiver repeats a request for a position when it has not seen the frame that answered the first yet, and when
-// that frame too came to it damaged. The first repeat is taken for the former: the data goes on, and a receiver that
-// lacks it says so at the next frame's header.
+// that frame too came to it damaged. The first repeat is taken for the former: the data goes on in a new frame, and a
+// receiver that lacks it says so at the header.
 bool CZModem::IsRepeatOfAnsweredRequest(int32_t position) const {
   const OutgoingFile& file = m_outgoing;
   return position == file.lastSyncPosition && file.position > position && !file.hasPassedOverRepeat && !file.isEndSeen;
@@ -193,7 +273,8 @@ bool CZModem::Reposition(int32_t position) {
   const bool isAhead = position > file.position;
   Trace(isAhead ? "getinsync: Rxpos=%lx bytcnt=%lx Maxbytcnt=%lx" : "getinsync: Rxpos=%lx <= bytcnt=%lx Maxbytcnt=%lx",
         AsHex(position), AsHex(file.position), AsHex(file.highestPosition));
-  if (isAhead) return true;
+  // What was never sent cannot be sent from there: such a request passes no more often than a repeated one.
+  if (isAhead) return ++file.repeatCount <= kMostRepeats || CannotSendBlock();
   if (position < 0 || !file.stream->Seek(position)) {
     Trace("Bad Seek to %ld", long{position});
     return false;
@@ -202,11 +283,13 @@ bool CZModem::Reposition(int32_t position) {
   file.isEndSeen = file.hasPassedOverRepeat = false;
   file.repeatCount = position == file.lastSyncPosition ? file.repeatCount + 1 : 0;
   file.position = file.lastSyncPosition = position;
-  if (file.repeatCount > kMostRepeats) {
-    Trace("Can't send block");
-    return false;
-  }
+  if (file.repeatCount > kMostRepeats) return CannotSendBlock();
   // Shorter blocks stand a better chance on a bad line.
   if (file.repeatCount > kRepeatsAtFullLength && m_blockLength > kSmallestBlock) m_blockLength /= 2;
   return true;
+}
+
+bool CZModem::CannotSendBlock() {
+  Trace("Can't send block");
+  return false;
 }

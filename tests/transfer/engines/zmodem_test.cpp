@@ -7,6 +7,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
+
 #include "rig/test_files.h"
 #include "transfer/memory_transfer.h"
 #include "transfer/xyzmodem_wire.h"
@@ -48,6 +51,13 @@ class ZModemSession {
 };
 
 std::string Times(int count, const std::string& text) { return count > 0 ? text + Times(count - 1, text) : ""; }
+
+std::vector<std::string> Words(const std::string& line) {
+  std::istringstream stream(line);
+  std::vector<std::string> words;
+  for (std::string word; stream >> word;) words.push_back(word);
+  return words;
+}
 
 // A sender that writes its hexadecimal digits in upper case.
 std::string InUpperCase(std::string line) {
@@ -262,6 +272,111 @@ TEST(ZModemReceive, TheSendersOptionsCountOnlyWhereOursLeaveRoom) {
 
 const std::string kReady = HexHeader(ZRINIT, Flags(CANFDX | CANOVIO | CANFC32));
 
+// A receiver that stores in order, as rz does: it refuses a frame that does not start where it is, answers each wait
+// and the end, and answers a damaged subpacket twice. Its answers reach the sender one at each wait, so the second
+// answer to a frame comes after the sender has acted on the first.
+class OrderlyReceiver {
+ public:
+  explicit OrderlyReceiver(MemoryTransfer& transfer) : m_transfer(transfer) {
+    transfer.onSend = [this](std::string_view) { TakeWhatHasCome(); };
+  }
+
+  std::set<int32_t> damagedAt;  // the start of a subpacket that comes damaged, once
+  bool isFirstReadyDamaged = false;
+  std::optional<int32_t> askedAtEnd;  // in place of the file's end, for ever
+
+  int32_t position = 0;
+  bool hasFile = false;
+  int framesAfterEnd = 0;       // of data, after the receiver said that it has the file
+  int framesBelowAnswered = 0;  // started below what the sender had read that the receiver holds
+  int refusedFrames = 0;        // which brought what it holds, or more than it asked for
+
+ private:
+  void TakeWhatHasCome() {
+    std::vector<std::string> words;
+    try {
+      words = Words(FrameReader(m_transfer.sent).words);
+    } catch (const std::exception&) {
+      return;  // a frame is still on its way
+    }
+    for (; m_wordsDone < words.size(); ++m_wordsDone) Take(words[m_wordsDone]);
+  }
+
+  void Take(const std::string& word) {
+    const size_t colon = word.find(':');
+    const std::string name = word.substr(0, colon);
+    const int32_t at = colon == std::string::npos ? 0 : static_cast<int32_t>(std::stoul(word.substr(colon + 1)));
+    if (name == "ZRQINIT") {
+      std::string ready = HexHeader(ZRINIT, Flags(CANFDX | CANOVIO));
+      if (std::exchange(isFirstReadyDamaged, false)) ready[8] ^= 1;
+      Answer(ready);
+    } else if (name == "ZFILE") {
+      m_state = State::kOffer;
+    } else if (name == "ZDATA") {
+      framesAfterEnd += hasFile;
+      framesBelowAnswered += at < AnsweredPosition();
+      m_state = at == position ? State::kTaking : State::kHunting;
+      if (at != position) {
+        ++refusedFrames;
+        Answer(HexHeader(ZRPOS, position));
+      }
+    } else if (name == "ZEOF" && askedAtEnd && m_answers.size() < kMostAnswers) {
+      Answer(HexHeader(ZRPOS, *askedAtEnd));
+    } else if (name == "ZEOF" && at == position && !askedAtEnd) {
+      hasFile = true;
+      Answer(HexHeader(ZRINIT, Flags(CANFDX | CANOVIO)));
+    } else if (name == "ZFIN") {
+      Answer(HexHeader(ZFIN) + "OO");
+    } else if (!name.empty() && std::isdigit(static_cast<unsigned char>(name[0]))) {
+      TakeSubpacket(std::stoi(name), name.back());
+    } else if (name == "W" && m_state == State::kOffer) {
+      m_state = State::kHunting;
+      Answer(HexHeader(ZRPOS, position));
+    }
+  }
+
+  void TakeSubpacket(int length, char end) {
+    if (m_state != State::kTaking) return;
+    if (damagedAt.erase(position)) {
+      m_state = State::kHunting;
+      Answer(HexHeader(ZRPOS, position));
+      Answer(HexHeader(ZRPOS, position));
+      return;
+    }
+    position += length;
+    if (end == 'W') Answer(HexHeader(ZACK, position));
+    if (end == 'W' || end == 'E') m_state = State::kHunting;
+  }
+
+  void Answer(const std::string& header) {
+    m_answers.push_back(header);
+    m_transfer.replies.push_back(header);
+  }
+
+  // The most that the answers which the sender has read so far say the receiver holds.
+  int32_t AnsweredPosition() const {
+    int32_t most = 0;
+    const size_t read = m_answers.size() - m_transfer.replies.size();
+    for (size_t index = 0; index < read; ++index) {
+      const FrameReader answer(m_answers[index]);
+      const size_t colon = answer.words.find(':');
+      if (answer.words.starts_with("ZACK") || answer.words.starts_with("ZRPOS")) {
+        most = std::max(most, static_cast<int32_t>(std::stoul(answer.words.substr(colon + 1))));
+      }
+    }
+    return most;
+  }
+
+  enum class State { kHunting, kOffer, kTaking };
+  // So that a sender that never gives up comes to an end.
+  static constexpr size_t kMostAnswers = 100;
+
+  MemoryTransfer& m_transfer;
+  size_t m_wordsDone = 0;
+  State m_state = State::kHunting;
+  std::vector<std::string> m_answers;
+};
+
 TEST(ZModemSend, WaitsAfterEveryFourthSubpacketAndLeavesWhatFollowsTheGoodbye) {
   ZModemSession session;
   const std::string data = RandomBytes(6 * 1024);
@@ -298,14 +413,30 @@ TEST(ZModemSend, GoesBackWhenInterruptedAndGrowsWaryOfStrayBytes) {
 TEST(ZModemSend, ShortensItsBlocksAndThenGivesUpAtAPositionThatNeverPasses) {
   ZModemSession session;
   session.transfer.AddFile("a", std::string(9000, 'x'));
-  EXPECT_FALSE(session.Send(Replies(30, HexHeader(ZRPOS))));
+  EXPECT_FALSE(session.Send(Replies(40, HexHeader(ZRPOS))));
   std::vector<size_t> lengths;
   for (const std::string& data : FrameReader(session.transfer.sent).subpackets) lengths.push_back(data.size());
   lengths.erase(lengths.begin(), lengths.begin() + 1 + 4);
-  // Each time, the first repeat is taken for the request that the sender went back for.
+  // Each time, the first repeat is taken for the request that the sender went back for, and the next for the
+  // receiver's word on the frame that went on meanwhile.
   EXPECT_THAT(lengths, ElementsAre(1024, 1024, 1024, 1024, 1024, 1024, 1024, 1024, 1024, 1024, 512, 512, 256, 256, 128,
                                    128, 64, 64, 32, 32, 32, 32, 32, 32, 32, 32));
   EXPECT_THAT(session.transfer.log, Contains("Can't send block"));
+}
+
+TEST(ZModemSend, GivesUpOnAReceiverThatAsksForMoreThanTheFile) {
+  MemoryTransfer transfer;
+  transfer.AddFile("a", std::string(3000, 'x'));
+  transfer.record.direction = kUpload;
+  OrderlyReceiver receiver(transfer);
+  receiver.askedAtEnd = 5000;
+  EXPECT_NE(CZModem(transfer.record).ZModemSend(kProtocolZModem), 0);
+  const std::string words = FrameReader(transfer.sent).words;
+  EXPECT_THAT(words, StartsWith("ZRQINIT ZFILE W ZDATA:0 1024G 1024G 952E ZEOF:3000 ZDATA:3000 0E ZEOF:3000"));
+  EXPECT_THAT(words, EndsWith("ZEOF:3000 cancel"));
+  // As many as the requests for a position that never passes.
+  EXPECT_EQ(std::ranges::count(Words(words), "ZEOF:3000"), 13);
+  EXPECT_THAT(transfer.log, Contains("Can't send block"));
 }
 
 TEST(ZModemSend, GivesTheCrcOfTheStartOfTheFile) {
@@ -382,6 +513,8 @@ TEST(ZModemSend, SendsNothingTwiceForARequestThatItHasAnswered) {
       {{HexHeader(ZRPOS, 1024), HexHeader(ZACK, 2048), HexHeader(ZRPOS, 1024) + HexHeader(ZACK, 5120)},
        "ZDATA:1024 1024W ZDATA:2048 1024G 1024G 1024W ZDATA:5120"},
       {{HexHeader(ZRPOS, 1024), HexHeader(ZACK, 4096)}, "ZDATA:1024 1024W ZDATA:4096 1024G"},
+      {{HexHeader(ZACK, 4096), HexHeader(ZRPOS, 2048), HexHeader(ZACK, 8192)},
+       "ZDATA:4096 1024G 1024G 1024G 1024W ZDATA:8192 808E"},
       {{HexHeader(ZRPOS, 1024), HexHeader(ZRPOS, 3072)}, "ZDATA:1024 1024W ZDATA:3072 1024G"},
   };
   for (const auto& [replies, frames] : cases) {
@@ -391,6 +524,32 @@ TEST(ZModemSend, SendsNothingTwiceForARequestThatItHasAnswered) {
     script.insert(script.end(), replies.begin(), replies.end());
     session.Send(script);
     EXPECT_THAT(session.Sent(), StartsWith("ZRQINIT ZFILE W ZDATA:0 1024G 1024G 1024G 1024W "s + frames));
+  }
+}
+
+TEST(ZModemSend, ActsOnTheNewestAnswerOfAReceiverThatAnswersOneFrameTwice) {
+  const struct {
+    const char* what;
+    bool isFirstReadyDamaged;
+    std::set<int32_t> damagedAt;
+  } cases[] = {
+      {"offered twice", true, {}},
+      {"one damaged subpacket", false, {5120}},
+      {"offered twice and damaged subpackets", true, {5120, 12288, 30720}},
+  };
+  for (const auto& [what, isFirstReadyDamaged, damagedAt] : cases) {
+    MemoryTransfer transfer;
+    transfer.AddFile("a", RandomBytes(40'000));
+    transfer.record.direction = kUpload;
+    OrderlyReceiver receiver(transfer);
+    receiver.isFirstReadyDamaged = isFirstReadyDamaged;
+    receiver.damagedAt = damagedAt;
+    EXPECT_EQ(CZModem(transfer.record).ZModemSend(kProtocolZModem), 0) << what;
+    EXPECT_TRUE(receiver.hasFile) << what;
+    EXPECT_EQ(receiver.position, 40'000) << what;
+    EXPECT_EQ(receiver.framesAfterEnd, 0) << what;
+    EXPECT_EQ(receiver.framesBelowAnswered, 0) << what;
+    EXPECT_EQ(receiver.refusedFrames, 0) << what;
   }
 }
 
