@@ -25,9 +25,18 @@ void SetReadAhead(_TRANSFER& transfer, std::string data) {
   transfer.readAheadUsed = 0;
 }
 
+// Notes whether the line has taken some of the output since it was last looked at.
+int WatchOutput(_TRANSFER& transfer) {
+  const int count = xfIsPortOpen(transfer) ? transfer.environment.OutCount() : 0;
+  if (count == 0 || count < transfer.lastOutCount) transfer.outputMovedAt = transfer.environment.Now();
+  transfer.lastOutCount = count;
+  return count;
+}
+
 bool WaitUntilUnsent(_TRANSFER& transfer, int most) {
-  for (const TimeLimit limit(transfer, kFlushLimit); xfOutCount(transfer) > most;) {
-    if (!limit.MayWait()) return false;
+  for (const TimeLimit limit(transfer, kFlushLimit); WatchOutput(transfer) > most;) {
+    // Behind CTS that a device holds off once it has gone, every flush would wait out its limit again.
+    if (!limit.MayWait() || xfStalledFor(transfer) >= kFlushLimit) return false;
     transfer.environment.WaitForOutput();
     transfer.environment.HandleMessages();
   }
@@ -148,17 +157,33 @@ void xfClearInput(_TRANSFER& transfer) {
 }
 
 bool xfSendBlock(_TRANSFER& transfer, std::string_view data) {
-  return xfIsPortOpen(transfer) && transfer.environment.Send(data);
+  WatchOutput(transfer);
+  if (!xfIsPortOpen(transfer) || !transfer.environment.Send(data)) return false;
+  // What was added is no sign that the line took nothing meanwhile.
+  transfer.lastOutCount = transfer.environment.OutCount();
+  return true;
 }
 
 bool xfSendByte(_TRANSFER& transfer, char byte) { return xfSendBlock(transfer, {&byte, 1}); }
 
-int xfOutCount(_TRANSFER& transfer) { return xfIsPortOpen(transfer) ? transfer.environment.OutCount() : 0; }
+int xfOutCount(_TRANSFER& transfer) { return WatchOutput(transfer); }
+
+uint32_t xfStalledFor(_TRANSFER& transfer) {
+  return WatchOutput(transfer) > 0 ? transfer.environment.Now() - transfer.outputMovedAt : 0;
+}
 
 bool xfFlushOutput(_TRANSFER& transfer) {
   if (WaitUntilUnsent(transfer, 0)) return true;
   xfLog(transfer, "Flushing output buffer failed.");
   return false;
+}
+
+bool xfAwaitLineTaking(_TRANSFER& transfer, uint32_t milliseconds) {
+  while (xfStalledFor(transfer) >= kFlushLimit) {
+    if (xfStalledFor(transfer) >= milliseconds || !xfIsPortOpen(transfer) || xfGetAbort(transfer)) return false;
+    TransferYield(transfer);
+  }
+  return true;
 }
 
 void xfDrainOutput(_TRANSFER& transfer) { WaitUntilUnsent(transfer, kDrainedCount); }

@@ -87,9 +87,16 @@ bool xfDropInput(_TRANSFER& transfer, uint32_t silence, uint32_t longest);
 bool xfSendBlock(_TRANSFER& transfer, std::string_view data);
 bool xfSendByte(_TRANSFER& transfer, char byte);
 int xfOutCount(_TRANSFER& transfer);
-// These wait at most ten seconds: until nothing is left to send, or at most 4,096 bytes. False when more is left.
+// How long the line has taken none of what waits to go: 0 while it takes some, or has nothing to take.
+uint32_t xfStalledFor(_TRANSFER& transfer);
+// These wait at most ten seconds: until nothing is left to send, or at most 4,096 bytes. False when more is left. A
+// line that has already taken nothing for that long is not waited for again.
 bool xfFlushOutput(_TRANSFER& transfer);
 void xfDrainOutput(_TRANSFER& transfer);
+// A line that has taken nothing for as long as a flush waits, as behind CTS that a device holds off once it has gone,
+// carries no answer either. This waits until such a line takes some again: false once it has taken nothing for
+// `milliseconds` in all, or the transfer is cancelled. At once on any other line.
+bool xfAwaitLineTaking(_TRANSFER& transfer, uint32_t milliseconds);
 void xfClearOutput(_TRANSFER& transfer);
 
 void xfSetBreak(_TRANSFER& transfer, bool on);

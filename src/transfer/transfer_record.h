@@ -1,6 +1,7 @@
 // The record of one running transfer. It belongs to the transfer's thread.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <string>
 
@@ -53,6 +54,9 @@ struct _TRANSFER {
   size_t foreseen = 0;  // and that are likely to follow those
   // The innermost hold of a cancel, whose deadline bounds every wait.
   const CancelHold* cancelHold = nullptr;
+  // What was last seen waiting to go, and when the line last took some of it or had nothing to take.
+  int lastOutCount = INT_MAX;
+  uint32_t outputMovedAt = 0;
 };
 
 inline _TRANSFER InitTransfer(TransferEnvironment& environment, TransferFileSystem& files) {

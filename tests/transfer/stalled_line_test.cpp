@@ -14,6 +14,44 @@ enum class Stop {
   kHoldingCts,  // the receiver goes, and the port takes nothing, as behind a device that holds CTS off
 };
 
+// Slow enough that a wait on the real clock still passes for a short one on the library's.
+constexpr DWORD kClockStep = 100;
+constexpr DWORD kCancelAfter = 20'000;
+
+// Seconds on the library's clock from the moment that the line stopped to the end of the upload, which has to fail.
+// The device is there before the port opens, and until it has closed.
+std::optional<DWORD> SecondsToEnd(const Peer& peer, Stop stop, bool isCancelled, FakeDevice& device) {
+  TransferRig rig;
+  FakeClock clock;
+  std::optional<DWORD> stoppedAt;
+  rig.onStatus = [&](int status) {
+    if (status != PW_TRANSFER_TRANSFERRING || GetTransferBytesTransferred(rig.comm) < 2048 || stoppedAt) return;
+    rig.cable.KillPeer();
+    if (stop == Stop::kHoldingCts) device.holdsOutput = true;
+    if (stop == Stop::kReading) rig.cable.RunPeer("exec sleep 3600");
+    stoppedAt = clock.Now();
+  };
+  rig.StartUpload(peer, {{"a", RandomBytes(1'000'000)}});
+  std::optional<DWORD> cancelledAt;
+  EXPECT_TRUE(WaitUntil([&] {
+    if (!stoppedAt) return false;
+    clock.Advance(kClockStep);
+    if (isCancelled && !cancelledAt && clock.Now() - *stoppedAt >= kCancelAfter) {
+      AbortTransfer(rig.comm);
+      cancelledAt = clock.Now();
+    }
+    return GetTransferStatus(rig.comm) <= PW_TRANSFER_SUCCESS;
+  }));
+  const DWORD end = clock.Now();
+  rig.onStatus = nullptr;
+  device.holdsOutput = false;
+  if (!stoppedAt) return std::nullopt;
+  EXPECT_EQ(GetTransferStatus(rig.comm), PW_TRANSFER_FAILED);
+  EXPECT_EQ(std::ranges::count(rig.statuses, PW_TRANSFER_FILE_DONE), 0);
+  rig.ExpectUsablePort();
+  return (end - cancelledAt.value_or(*stoppedAt)) / 1000;
+}
+
 struct Stall {
   const char* name;
   Peer peer;
@@ -24,46 +62,14 @@ struct Stall {
 
 void PrintTo(const Stall& stall, std::ostream* out) { *out << stall.name; }
 
-// Slow enough that a wait on the real clock still passes for a short one on the library's.
-constexpr DWORD kClockStep = 100;
-constexpr DWORD kCancelAfter = 20'000;
-
-class StalledLine : public testing::TestWithParam<Stall> {
- protected:
-  const Stall& stall = GetParam();
-  // Before the port opens, and until it has closed.
-  const std::unique_ptr<FakeDevice> device = stall.stop == Stop::kHoldingCts ? std::make_unique<FakeDevice>() : nullptr;
-  TransferRig rig;
-};
+class StalledLine : public testing::TestWithParam<Stall> {};
 
 TEST_P(StalledLine, EndsTheUpload) {
-  FakeClock clock;
-  std::optional<DWORD> stoppedAt;
-  rig.onStatus = [&](int status) {
-    if (status != PW_TRANSFER_TRANSFERRING || GetTransferBytesTransferred(rig.comm) < 2048 || stoppedAt) return;
-    rig.cable.KillPeer();
-    if (device) device->holdsOutput = true;
-    if (!device) rig.cable.RunPeer("exec sleep 3600");
-    stoppedAt = clock.Now();
-  };
-  rig.StartUpload(stall.peer, {{"a", RandomBytes(1'000'000)}});
-  std::optional<DWORD> cancelledAt;
-  EXPECT_TRUE(WaitUntil([&] {
-    if (!stoppedAt) return false;
-    clock.Advance(kClockStep);
-    if (stall.isCancelled && !cancelledAt && clock.Now() - *stoppedAt >= kCancelAfter) {
-      AbortTransfer(rig.comm);
-      cancelledAt = clock.Now();
-    }
-    return GetTransferStatus(rig.comm) <= PW_TRANSFER_SUCCESS;
-  }));
-  ASSERT_TRUE(stoppedAt);
-  EXPECT_EQ(GetTransferStatus(rig.comm), PW_TRANSFER_FAILED);
-  EXPECT_EQ(std::ranges::count(rig.statuses, PW_TRANSFER_FILE_DONE), 0);
-  EXPECT_LE((clock.Now() - cancelledAt.value_or(*stoppedAt)) / 1000, stall.seconds);
-  rig.onStatus = nullptr;
-  if (device) device->holdsOutput = false;
-  rig.ExpectUsablePort();
+  const Stall& stall = GetParam();
+  FakeDevice device;
+  const std::optional<DWORD> seconds = SecondsToEnd(stall.peer, stall.stop, stall.isCancelled, device);
+  ASSERT_TRUE(seconds);
+  EXPECT_LE(*seconds, stall.seconds);
 }
 
 const Stall kStalls[] = {
@@ -74,5 +80,22 @@ const Stall kStalls[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(, StalledLine, testing::ValuesIn(kStalls), testing::PrintToStringParamName());
+
+// These give up on a dead line in about the time of the last answer, and so does a line that takes nothing. A program
+// that reads nothing is a dead line to them: what they send before they wait fits the buffers between.
+class StalledLineAgainstDeadLine : public testing::TestWithParam<Peer> {};
+
+TEST_P(StalledLineAgainstDeadLine, EndsTheUploadNoLaterThanADeadLine) {
+  // Waits on the real clock, which make the library's run fast, come out differently from one run to the next.
+  constexpr DWORD kClockSteps = 2;
+  FakeDevice device;
+  const std::optional<DWORD> dead = SecondsToEnd(GetParam(), Stop::kReading, false, device);
+  const std::optional<DWORD> held = SecondsToEnd(GetParam(), Stop::kHoldingCts, false, device);
+  ASSERT_TRUE(dead && held);
+  EXPECT_LE(*held, *dead + kClockSteps);
+}
+
+INSTANTIATE_TEST_SUITE_P(, StalledLineAgainstDeadLine, testing::Values(kZModemPeer, kGKermitPeer),
+                         testing::PrintToStringParamName());
 
 }  // namespace

@@ -1,5 +1,4 @@
 // Sending with XModem and YModem.
-#include <climits>
 #include <utility>
 
 #include "transfer/xyzmodem/zmodem.h"
@@ -153,20 +152,12 @@ bool CZModem::AwaitAnswerAfterCancel() {
   return false;
 }
 
-// Sends the output and waits until it has left, for as long as the line takes some of it within each time that an
-// answer is waited for. A line that takes nothing, as behind CTS that a device holds off once it has gone, carries no
-// answer either, and a stream, which waits for none, would otherwise wait out a flush for each of the file's blocks.
+// Sends the output and waits until it has left. A stream, which waits for no answer, would otherwise go on to the next
+// block and the next flush on a line that takes nothing.
 bool CZModem::PutOnLine() {
   if (!m_output.empty()) xfSendBlock(m_transfer, std::exchange(m_output, {}));
-  return xfFlushOutput(m_transfer) || AwaitLineTaking();
-}
-
-bool CZModem::AwaitLineTaking() {
-  std::optional<TimeLimit> limit;
-  for (int unsent = xfOutCount(m_transfer), before = INT_MAX; unsent > 0; unsent = xfOutCount(m_transfer)) {
-    if (unsent < std::exchange(before, unsent)) limit.emplace(m_transfer, Milliseconds(m_timeOut));
-    if (!limit->MayWait()) return false;
-    xfFlushOutput(m_transfer);
+  while (!xfFlushOutput(m_transfer)) {
+    if (IsAborted() || !xfAwaitLineTaking(m_transfer, Milliseconds(m_timeOut))) return false;
   }
   return true;
 }

@@ -219,7 +219,6 @@ class CZModem {
   bool SendBlock(std::string_view data, int number);
   bool AwaitAnswerAfterCancel();
   bool PutOnLine();
-  bool AwaitLineTaking();
   // Always false.
   bool FailOnLineTakingNothing();
   int AwaitBlockAnswer();

@@ -124,6 +124,8 @@ int CZModem::SendEndOfData() {
 // as one answer may take.
 int CZModem::getinsync(bool takesAnyAck) {
   ShowStatus("Resynchronizing...");
+  // No answer comes to what has not left.
+  if (!xfAwaitLineTaking(m_transfer, Milliseconds(m_timeOut))) return kLineError;
   for (const TimeLimit limit(m_transfer, Milliseconds(m_timeOut));;) {
     Trace("Synchronizing");
     if (!limit.MayWait()) return kLineError;

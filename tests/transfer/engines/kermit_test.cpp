@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 
 #include "platform/format.h"
@@ -499,6 +500,28 @@ TEST(KermitReceive, ErrorPacketIsShown) {
   Kermit line;
   EXPECT_FALSE(line.Receive({kInit, kHeader, Packet('E', 2, "Disk 100%s full")}));
   EXPECT_EQ(line.messages.back(), "Aborting:\nDisk 100%s full\n");
+}
+
+// Once the first data packet has gone the partner has gone. With a line that takes nothing, all that is sent from then
+// on stays on its way, as behind CTS that a device holds off: that costs no more time than a line that takes it all.
+TEST(KermitSend, GivesUpOnALineThatTakesNothingNoLaterThanOnADeadOne) {
+  uint32_t seconds[2] = {};
+  for (const bool takesNothing : {false, true}) {
+    Kermit line;
+    line.AddFile("a", std::string(10'000, 'x'));
+    line.replies = {Ack(0, kParameters), Ack(1)};
+    std::optional<uint32_t> wentWrongAt;
+    line.onSend = [&](std::string_view) {
+      if (wentWrongAt || !line.replies.empty()) return;
+      wentWrongAt = line.now;
+      line.takesNothing = takesNothing;
+    };
+    EXPECT_FALSE(line.Run(kProtocolKermit, kUpload));
+    CancelTransfer(line.record);
+    ASSERT_TRUE(wentWrongAt);
+    seconds[takesNothing] = (line.now - *wentWrongAt) / 1000;
+  }
+  EXPECT_LE(seconds[true], seconds[false]);
 }
 
 }  // namespace

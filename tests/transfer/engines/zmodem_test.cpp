@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -602,6 +603,28 @@ TEST(ZModemSend, CanAnnounceItsOwnTermsAndAskForACommand) {
     EXPECT_EQ(CZModem(transfer.record).SendRemoteCommand("date"), 7);
     EXPECT_EQ(FrameReader(transfer.sent).words, words);
   }
+}
+
+// Once the data has begun the receiver has gone. With a line that takes nothing, all that is sent from then on stays
+// on its way, as behind CTS that a device holds off: that costs no more time than a line that takes it all.
+TEST(ZModemSend, GivesUpOnALineThatTakesNothingNoLaterThanOnADeadOne) {
+  uint32_t seconds[2] = {};
+  for (const bool takesNothing : {false, true}) {
+    MemoryTransfer transfer;
+    transfer.AddFile("a", RandomBytes(100 * 1024));
+    transfer.replies = {kReady, HexHeader(ZRPOS)};
+    std::optional<uint32_t> wentWrongAt;
+    transfer.onSend = [&](std::string_view) {
+      if (wentWrongAt || !transfer.replies.empty()) return;
+      wentWrongAt = transfer.now;
+      transfer.takesNothing = takesNothing;
+    };
+    EXPECT_FALSE(transfer.Run(kProtocolZModem, kUpload));
+    CancelTransfer(transfer.record);
+    ASSERT_TRUE(wentWrongAt);
+    seconds[takesNothing] = (transfer.now - *wentWrongAt) / 1000;
+  }
+  EXPECT_LE(seconds[true], seconds[false]);
 }
 
 // ---- Both ----
