@@ -81,11 +81,13 @@ bool xfMustCancel(_TRANSFER& transfer) {
 void CancelTransfer(_TRANSFER& transfer) {
   {
     const CancelHold hold(transfer, kFlushLimit + kLongestAfterCancel);
+    // Emptied by the purge, a line that had stopped taking bytes would look as if it took them again.
+    const bool hasLineStopped = xfStalledFor(transfer) >= kFlushLimit;
     // Cut short, a packet would make the far side drop the farewell that follows it, or be the farewell itself.
     if (transfer.farewell.empty() && !transfer.hasQueuedFarewell) xfClearOutput(transfer);
     xfSendBlock(transfer, std::exchange(transfer.farewell, {}) + std::string(kCancelLength, '\x18') +
                               std::string(kCancelLength, '\b'));
-    xfFlushOutput(transfer);
+    if (!hasLineStopped) xfFlushOutput(transfer);
     xfDropInput(transfer, kSilenceAfterCancel, kLongestAfterCancel);
     xfClearInput(transfer);
   }
