@@ -199,10 +199,13 @@ int CZModem::ReceiveHeader() {
 }
 
 // Every byte that starts no header counts against the allowance, the pads and XONs that go before one too: a line may
-// carry nothing else.
+// carry nothing else. Garbage also ends the search once it has lasted as long as a read waits for a byte: on a slow
+// line the allowance takes minutes to use up, while a sender that is streaming what the receiver cannot use, or that
+// waits for an answer to its last piece, has to hear the request again long before that.
 int CZModem::FindHeader() {
+  const TimeLimit limit(m_transfer, Milliseconds(m_timeOut));
   int cans = 0;
-  for (int allowance = m_options.window + m_options.lineSpeed; allowance > 0;) {
+  for (int allowance = m_options.window + m_options.lineSpeed; allowance > 0 && limit.Remaining() > 0;) {
     int byte = ReadByte(cans > 0 ? kWaitAfterCan : m_timeOut);
     if (byte == kTimedOut && cans > 0) byte = ReadByte(m_timeOut);
     if (byte < 0) return byte;
@@ -213,7 +216,7 @@ int CZModem::FindHeader() {
     cans = 0;
 
     if (byte == ZPAD) {
-      while (byte == ZPAD && --allowance > 0) byte = ReadSevenBit();
+      while (byte == ZPAD && --allowance > 0 && limit.Remaining() > 0) byte = ReadSevenBit();
       if (byte == ZDLE) {
         byte = ReadSevenBit();
         if (const std::optional<int> type = ReadHeaderOfKind(byte)) return *type;
