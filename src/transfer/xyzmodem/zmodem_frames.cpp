@@ -199,11 +199,12 @@ int CZModem::ReceiveHeader() {
 }
 
 // Every byte that starts no header counts against the allowance, the pads and XONs that go before one too: a line may
-// carry nothing else. Garbage also ends the search once it has lasted as long as a read waits for a byte: on a slow
-// line the allowance takes minutes to use up, while a sender that is streaming what the receiver cannot use, or that
-// waits for an answer to its last piece, has to hear the request again long before that.
+// carry nothing else. On a slow line the allowance lasts minutes, longer than a sender waits for the answer to its last
+// piece, so garbage also ends the search once it has gone on for half of that wait: a request that was lost, or that
+// waits behind all that the sender has streamed meanwhile, then goes again in time. More often would have the sender
+// send the same piece again and again, in ever shorter pieces.
 int CZModem::FindHeader() {
-  const TimeLimit limit(m_transfer, Milliseconds(m_timeOut));
+  const TimeLimit limit(m_transfer, Milliseconds(kSenderTimeOut / 2));
   int cans = 0;
   for (int allowance = m_options.window + m_options.lineSpeed; allowance > 0 && limit.Remaining() > 0;) {
     int byte = ReadByte(cans > 0 ? kWaitAfterCan : m_timeOut);

@@ -120,19 +120,19 @@ TEST(ZModemReceive, AsksAgainAfterEachKindOfDamageTwentyTimes) {
   }
 }
 
-// The line at 9,600 baud: about 96 bytes in each tenth of a second.
-Replies AtNineThousandSixHundredBaud(const std::string& line) {
+// The line at 2,400 baud: about 24 bytes in each tenth of a second.
+Replies AtTwoThousandFourHundredBaud(const std::string& line) {
   Replies replies;
-  for (size_t at = 0; at < line.size(); at += 96) replies.insert(replies.end(), {line.substr(at, 96), ""});
+  for (size_t at = 0; at < line.size(); at += 24) replies.insert(replies.end(), {line.substr(at, 24), ""});
   return replies;
 }
 
 // A sender streams on after a piece that came damaged, and nothing of it is of use until the sender has heard the
-// request again. Such garbage ends the search for a header after the time of a read, as silence would, long before a
-// slow line has carried the allowance: the sender may wait for an answer for no longer. A clean stream is asked for
+// request again. Such garbage ends the search for a header after half a minute, long before a slow line has carried
+// the allowance: a sender waits no longer than a minute for the answer to its last piece. A clean stream is asked for
 // once.
 TEST(ZModemReceive, AsksAgainWhileTheSenderStreamsWhatItCannotUse) {
-  constexpr uint32_t kLongestSilence = 10'000 + 200;  // a read, and the request's way out
+  constexpr uint32_t kLongestSilence = 30'000 + 200;  // and the request's way out
   std::string data = RandomBytes(40 * 1024);
   // Without a pad, nothing in the data can look like the start of a header.
   std::ranges::replace(data, ZPAD, '+');
@@ -145,7 +145,7 @@ TEST(ZModemReceive, AsksAgainWhileTheSenderStreamsWhatItCannotUse) {
     session.transfer.onSend = [&](std::string_view bytes) {
       if (FrameReader(bytes).words.starts_with("ZRPOS")) requests.push_back(session.transfer.now);
     };
-    Replies replies = AtNineThousandSixHundredBaud(BinaryHeader(ZDATA) + (isDamaged ? "x" : "") + stream);
+    Replies replies = AtTwoThousandFourHundredBaud(BinaryHeader(ZDATA) + (isDamaged ? "x" : "") + stream);
     const uint32_t streamTime = 100 * replies.size() / 2;
     replies.push_front(Offer("a"));
     // The answer to the requests.
