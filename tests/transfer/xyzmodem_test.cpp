@@ -495,4 +495,85 @@ TEST_F(ScriptedPeer, AHostileNameEndsTheTransferAndCreatesNothing) {
   EXPECT_EQ(RunShell("find " + local.LinuxPath() + " -type f"), "");
 }
 
+// ---- A download on a noisy line ----
+
+// sz hands its whole file to the line at once, and once it has answered a request for a position, waits a minute for
+// the next word. So a piece that comes damaged early leaves the receiver more than a minute of what it cannot use at
+// 9,600 baud, during which it has to ask again, and the file has to be that long. On every noise pattern, what sz
+// delivers to rz on the same cable and noise the library delivers too.
+class LrzszNoisyDownload : public testing::Test {
+ protected:
+  using Clock = std::chrono::steady_clock;
+  static constexpr NoisyLine kLine{9600, 5000, 0};
+  static constexpr size_t kFileSize = 60'000;
+  static constexpr DWORD kLongest = 15 * 60 * 1000;
+
+  static double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  }
+
+  // sz at the far end as for the library, and rz in its place.
+  static std::optional<double> BetweenPeers(const NamedFile& file, unsigned seed) {
+    std::unique_lock lock(s_folders);
+    const TempFolder from, to;
+    Cable cable(kLine.baudRate);
+    lock.unlock();
+    cable.SetNoise(kLine.oneByteIn, seed);
+    WriteWholeFile(from.Path(file.name), file.contents);
+    const Clock::time_point start = Clock::now();
+    kZModemPeer.Run(cable, Cable::kNear, to, kZModemPeer.receiver);
+    kZModemPeer.Run(cable, Cable::kFar, from, Format("%s %s", kZModemPeer.sender, file.name.c_str()));
+    const bool hasEnded = cable.WaitForPeer(Cable::kNear, kLongest) == 0;
+    const double seconds = SecondsSince(start);
+    const bool isSame = FileExists(to.Path(file.name)) && ReadWholeFile(to.Path(file.name)) == file.contents;
+    return hasEnded && cable.WaitForPeer(Cable::kFar) == 0 && isSame ? std::optional(seconds) : std::nullopt;
+  }
+
+  static std::optional<double> FromPeer(const NamedFile& file, unsigned seed) {
+    std::unique_lock lock(s_folders);
+    TransferRig rig(kLine.baudRate);
+    lock.unlock();
+    SetSettings(rig.comm, Format("%d,n,8,1", kLine.baudRate).c_str());
+    rig.cable.SetNoise(kLine.oneByteIn, seed);
+    const Clock::time_point start = Clock::now();
+    rig.StartDownload(kZModemPeer, {file});
+    // For as long as it gets on: retries on a slow line outlast the rig's patience.
+    for (long done = -1; rig.AwaitEnd() > 0 && GetTransferBytesTransferred(rig.comm) > done;) {
+      done = GetTransferBytesTransferred(rig.comm);
+    }
+    const double seconds = SecondsSince(start);
+    const bool isReported = GetTransferStatus(rig.comm) == PW_TRANSFER_SUCCESS &&
+                            std::ranges::count(rig.statuses, PW_TRANSFER_FILE_DONE) == 1;
+    const bool isSame =
+        FileExists(rig.local.Path(file.name)) && ReadWholeFile(rig.local.Path(file.name)) == file.contents;
+    return isReported && rig.cable.WaitForPeer() == 0 && isSame ? std::optional(seconds) : std::nullopt;
+  }
+
+  static inline std::mutex s_folders;  // which are numbered
+};
+
+// The patterns run at once, each on threads and cables of its own.
+TEST_F(LrzszNoisyDownload, DeliversWhatRzDelivers) {
+  constexpr unsigned kSeeds = 8;
+  std::vector<std::optional<double>> peers(kSeeds), ours(kSeeds);
+  std::vector<std::thread> threads;
+  for (unsigned seed = 0; seed < kSeeds; ++seed) {
+    threads.emplace_back([&, seed] {
+      const NamedFile file{"a", RandomBytes(kFileSize, seed)};
+      std::thread between([&] { peers[seed] = BetweenPeers(file, seed); });
+      ours[seed] = FromPeer(file, seed);
+      between.join();
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_GE(std::ranges::count_if(peers, [](const auto& seconds) { return seconds.has_value(); }), int{kSeeds / 2});
+  for (unsigned seed = 0; seed < kSeeds; ++seed) {
+    const auto shown = [](const std::optional<double>& seconds) {
+      return seconds ? Format("%.0f s", *seconds) : std::string("failed");
+    };
+    std::printf("seed %u: the library %s, rz %s\n", seed, shown(ours[seed]).c_str(), shown(peers[seed]).c_str());
+    EXPECT_TRUE(ours[seed] || !peers[seed]) << "rz received on seed " << seed << ", the library did not";
+  }
+}
+
 }  // namespace

@@ -199,10 +199,14 @@ int CZModem::ReceiveHeader() {
 }
 
 // Every byte that starts no header counts against the allowance, the pads and XONs that go before one too: a line may
-// carry nothing else.
+// carry nothing else. On a slow line the allowance lasts minutes, longer than a sender waits for the answer to its last
+// piece, so garbage also ends the search once it has gone on for half of that wait: a request that was lost, or that
+// waits behind all that the sender has streamed meanwhile, then goes again in time. More often would have the sender
+// send the same piece again and again, in ever shorter pieces.
 int CZModem::FindHeader() {
+  const TimeLimit limit(m_transfer, Milliseconds(kSenderTimeOut / 2));
   int cans = 0;
-  for (int allowance = m_options.window + m_options.lineSpeed; allowance > 0;) {
+  for (int allowance = m_options.window + m_options.lineSpeed; allowance > 0 && limit.Remaining() > 0;) {
     int byte = ReadByte(cans > 0 ? kWaitAfterCan : m_timeOut);
     if (byte == kTimedOut && cans > 0) byte = ReadByte(m_timeOut);
     if (byte < 0) return byte;
@@ -213,7 +217,7 @@ int CZModem::FindHeader() {
     cans = 0;
 
     if (byte == ZPAD) {
-      while (byte == ZPAD && --allowance > 0) byte = ReadSevenBit();
+      while (byte == ZPAD && --allowance > 0 && limit.Remaining() > 0) byte = ReadSevenBit();
       if (byte == ZDLE) {
         byte = ReadSevenBit();
         if (const std::optional<int> type = ReadHeaderOfKind(byte)) return *type;

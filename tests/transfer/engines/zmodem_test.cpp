@@ -131,6 +131,50 @@ TEST(ZModemReceive, AsksAgainAfterEachKindOfDamageTwentyTimes) {
   }
 }
 
+// The line at 2,400 baud: about 24 bytes in each tenth of a second.
+Replies AtTwoThousandFourHundredBaud(const std::string& line) {
+  Replies replies;
+  for (size_t at = 0; at < line.size(); at += 24) replies.insert(replies.end(), {line.substr(at, 24), ""});
+  return replies;
+}
+
+// A sender streams on after a piece that came damaged, and nothing of it is of use until the sender has heard the
+// request again. Such garbage ends the search for a header after half a minute, long before a slow line has carried
+// the allowance: a sender waits no longer than a minute for the answer to its last piece. A clean stream is asked for
+// once.
+TEST(ZModemReceive, AsksAgainWhileTheSenderStreamsWhatItCannotUse) {
+  constexpr uint32_t kLongestSilence = 30'000 + 200;  // and the request's way out
+  std::string data = RandomBytes(40 * 1024);
+  // Without a pad, nothing in the data can look like the start of a header.
+  std::ranges::replace(data, ZPAD, '+');
+  std::string stream;
+  for (size_t at = 0; at < data.size(); at += kLongBlock) stream += Subpacket(data.substr(at, kLongBlock), ZCRCG);
+  stream += Subpacket("", ZCRCE) + BinaryHeader(ZEOF, data.size());
+  for (const bool isDamaged : {false, true}) {
+    ZModemSession session;
+    std::vector<uint32_t> requests;
+    session.transfer.onSend = [&](std::string_view bytes) {
+      if (FrameReader(bytes).words.starts_with("ZRPOS")) requests.push_back(session.transfer.now);
+    };
+    Replies replies = AtTwoThousandFourHundredBaud(BinaryHeader(ZDATA) + (isDamaged ? "x" : "") + stream);
+    const uint32_t streamTime = 100 * replies.size() / 2;
+    replies.push_front(Offer("a"));
+    // The answer to the requests.
+    if (isDamaged) replies.push_back(BinaryHeader(ZDATA) + stream);
+    ASSERT_TRUE(session.Receive(replies)) << isDamaged;
+    EXPECT_TRUE(session.File() == data) << isDamaged;
+    if (!isDamaged) {
+      EXPECT_EQ(session.Sent(), "ZRINIT ZRPOS:0 ZRINIT ZFIN");
+      continue;
+    }
+    ASSERT_GE(requests.size(), 2U);
+    EXPECT_GE(requests.size() - 2, (streamTime - requests[1]) / kLongestSilence);
+    for (size_t index = 2; index < requests.size(); ++index) {
+      EXPECT_LE(requests[index] - requests[index - 1], kLongestSilence) << index;
+    }
+  }
+}
+
 TEST(ZModemReceive, AnswersTheSendersRequestsAndInterruptsAsItWasTold) {
   ZModemSession session;
   ASSERT_TRUE(session.Receive({HexHeader(ZSINIT, Flags(ESCCTL)) + Subpacket("s\xDDt\xDEop\0rest"s, ZCRCW),
