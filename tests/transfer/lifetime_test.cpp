@@ -88,7 +88,14 @@ struct Scene : TransferRig {
     ASSERT_TRUE(Download(comm, ""));
   }
 
-  void AwaitData() { ASSERT_TRUE(cable.ReceiveThrough(Packet('Y', 2)).ends_with(Packet('Y', 2))); }
+  // Its answer goes before its progress is reported, which a close that came between would leave unreported.
+  void AwaitData() {
+    ASSERT_TRUE(cable.ReceiveThrough(Packet('Y', 2)).ends_with(Packet('Y', 2)));
+    ASSERT_TRUE(WaitUntil([&] {
+      DispatchWaitingMessages();
+      return std::ranges::count(statuses, PW_TRANSFER_TRANSFERRING) > 0;
+    }));
+  }
   bool IsTidy() const {
     return IsWindowEnabled(host.Get()) && !ProgressDialogOf(host.Get()) && !IsLeftOpen(local.Path("a"));
   }
